@@ -1,0 +1,133 @@
+#include "platform/Registry.h"
+
+#include "platform/AppData.h"
+#include "platform/Errors.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace drevan {
+
+RegistryFile::RegistryFile(QString filePath) : m_path(std::move(filePath)) {}
+
+QString RegistryFile::machineFilePath() {
+    const QByteArray env = qgetenv("DREVAN_REGISTRY_MACHINE");
+    return env.isEmpty() ? QStringLiteral("/etc/ZEMKO/registry.ini") : QString::fromLocal8Bit(env);
+}
+
+QString RegistryFile::userFilePath() {
+    const QByteArray env = qgetenv("DREVAN_REGISTRY_USER");
+    if (!env.isEmpty()) return QString::fromLocal8Bit(env);
+    const QString folder = appDataFolder(QStringLiteral("ZEMKO"));
+    return (folder.isEmpty() ? QStringLiteral(".") : folder) + QStringLiteral("/registry.ini");
+}
+
+bool RegistryFile::load() {
+    m_keys.clear();
+    m_keyNames.clear();
+    m_valueNames.clear();
+    QFile f(m_path);
+    if (!f.exists()) return true;
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    QString key;
+    const QByteArray all = f.readAll();
+    for (QByteArray rawLine : all.split('\n')) {
+        const QString line = QString::fromUtf8(rawLine).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'))) continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            key = line.mid(1, line.size() - 2).trimmed();
+            createKey(key);
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0 || key.isEmpty()) continue;
+        const QString name = line.left(eq).trimmed();
+        const QString value = line.mid(eq + 1).trimmed();
+        if (value.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
+            bool ok = false;
+            const quint32 v = value.mid(6).toUInt(&ok, 16);
+            if (ok) writeDword(key, name, v);
+        } else {
+            writeString(key, name, value);
+        }
+    }
+    return true;
+}
+
+bool RegistryFile::keyExists(const QString& key) const { return m_keys.contains(norm(key)); }
+
+std::optional<QString> RegistryFile::readString(const QString& key, const QString& name) const {
+    const auto k = m_keys.constFind(norm(key));
+    if (k == m_keys.constEnd()) return std::nullopt;
+    const auto v = k->constFind(norm(name));
+    if (v == k->constEnd()) return std::nullopt;
+    if (v->isDword)
+        throw AppError(AppError::Kind::Registry,
+                       QStringLiteral("Invalid data type for '%1'").arg(name));
+    return v->text;
+}
+
+std::optional<quint32> RegistryFile::readDword(const QString& key, const QString& name) const {
+    const auto k = m_keys.constFind(norm(key));
+    if (k == m_keys.constEnd()) return std::nullopt;
+    const auto v = k->constFind(norm(name));
+    if (v == k->constEnd()) return std::nullopt;
+    if (!v->isDword)
+        throw AppError(AppError::Kind::Registry,
+                       QStringLiteral("Invalid data type for '%1'").arg(name));
+    return v->dword;
+}
+
+void RegistryFile::createKey(const QString& key) {
+    const QString k = norm(key);
+    if (!m_keys.contains(k)) {
+        m_keys.insert(k, {});
+        m_keyNames.insert(k, key);
+    }
+}
+
+void RegistryFile::writeString(const QString& key, const QString& name, const QString& value) {
+    createKey(key);
+    Entry e;
+    e.text = value;
+    m_keys[norm(key)].insert(norm(name), e);
+    m_valueNames[norm(key)].insert(norm(name), name);
+}
+
+void RegistryFile::writeDword(const QString& key, const QString& name, quint32 value) {
+    createKey(key);
+    Entry e;
+    e.isDword = true;
+    e.dword = value;
+    m_keys[norm(key)].insert(norm(name), e);
+    m_valueNames[norm(key)].insert(norm(name), name);
+}
+
+bool RegistryFile::save(QString* error) const {
+    QByteArray out;
+    for (auto k = m_keys.constBegin(); k != m_keys.constEnd(); ++k) {
+        out += '[' + m_keyNames.value(k.key()).toUtf8() + "]\n";
+        const auto names = m_valueNames.value(k.key());
+        for (auto v = k->constBegin(); v != k->constEnd(); ++v) {
+            QString text = v->isDword ? QStringLiteral("dword:%1").arg(v->dword, 8, 16, QLatin1Char('0'))
+                                      : v->text;
+            // A line break would split the value; keep the store line-based.
+            text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+            out += names.value(v.key()).toUtf8() + '=' + text.toUtf8() + '\n';
+        }
+        out += '\n';
+    }
+    QSaveFile f(m_path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    f.write(out);
+    if (!f.commit()) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace drevan

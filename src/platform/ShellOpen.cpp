@@ -1,0 +1,10 @@
+#include "platform/ShellOpen.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace drevan {
+bool shellOpen(const QString& nativeFilePath) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(nativeFilePath));
+}
+} // namespace drevan

@@ -1,0 +1,173 @@
+#include "platform/Clock.h"
+#include "platform/Codec.h"
+#include "platform/Errors.h"
+#include "platform/NativePath.h"
+#include "platform/Registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace drevan;
+
+class TestPlatform : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void codecRoundTrip_data();
+    void codecRoundTrip();
+    void codecBom_data();
+    void codecBom();
+    void nativePath_data();
+    void nativePath();
+    void nativePathResolvesCase();
+    void baseFileName_data();
+    void baseFileName();
+    void registryRoundTrip();
+    void registryWrongTypeThrows();
+    void registryRefusedWriteIsReported();
+    void clockCanBePinned();
+};
+
+void TestPlatform::codecRoundTrip_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("encodable");
+    QTest::newRow("ascii") << QStringLiteral("getlist") << QByteArray("getlist") << true;
+    QTest::newRow("hungarian") << QStringLiteral("Kezelö őű") << QByteArray("Kezel\xf6 \xf5\xfb") << true;
+    QTest::newRow("euro") << QStringLiteral("€") << QByteArray("\x80") << true;
+    QTest::newRow("cjk") << QStringLiteral("日") << QByteArray("?") << false;
+}
+
+void TestPlatform::codecRoundTrip() {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, encodable);
+    bool ok = false;
+    QCOMPARE(codec::toAnsi(text, &ok), bytes);
+    QCOMPARE(ok, encodable);
+    QCOMPARE(codec::canEncodeAnsi(text), encodable);
+    if (encodable) QCOMPARE(codec::fromAnsi(bytes), text);
+}
+
+void TestPlatform::codecBom_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("utf8 bom") << QByteArray("\xEF\xBB\xBF\xC5\x91") << QStringLiteral("ő");
+    QTest::newRow("utf16le bom") << QByteArray("\xFF\xFE\x51\x01", 4) << QStringLiteral("ő");
+    QTest::newRow("utf16be bom") << QByteArray("\xFE\xFF\x01\x51", 4) << QStringLiteral("ő");
+    QTest::newRow("ansi") << QByteArray("\xF5") << QStringLiteral("ő");
+    QTest::newRow("lone bom") << QByteArray("\xEF\xBB\xBF") << QString();
+    QTest::newRow("half bom is ansi") << QByteArray("\xEF\xBB") << QString::fromUtf8("\xC4\x8F\xC2\xBB");
+}
+
+void TestPlatform::codecBom() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(codec::decodeWithBom(bytes), text);
+}
+
+void TestPlatform::nativePath_data() {
+    QTest::addColumn<QString>("windows");
+    QTest::addColumn<QString>("native");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("unc") << QStringLiteral("\\\\REC1\\C\\Rec\\Voicelogs\\") << QStringLiteral("/net/REC1/C/Rec/Voicelogs/");
+    QTest::newRow("drive") << QStringLiteral("D:\\Drevan\\lost.csv") << QStringLiteral("/drives/d/Drevan/lost.csv");
+    QTest::newRow("drive root") << QStringLiteral("D:") << QStringLiteral("/drives/d/");
+    QTest::newRow("unmapped drive") << QStringLiteral("E:\\x") << QStringLiteral("/mnt/e/x");
+    QTest::newRow("native") << QStringLiteral("/var/rec/a.wav") << QStringLiteral("/var/rec/a.wav");
+    QTest::newRow("rooted") << QStringLiteral("\\Incall\\") << QStringLiteral("/Incall/");
+    QTest::newRow("relative") << QStringLiteral("a\\b.dat") << QStringLiteral("a/b.dat");
+}
+
+void TestPlatform::nativePath() {
+    QFETCH(QString, windows);
+    QFETCH(QString, native);
+    paths::setNetworkRoot(QStringLiteral("/net/"));
+    paths::setDriveRoot(QLatin1Char('d'), QStringLiteral("/drives/d"));
+    QCOMPARE(paths::toNative(windows), native);
+    paths::setNetworkRoot(QString());
+    paths::setDriveRoot(QLatin1Char('D'), QString());
+}
+
+void TestPlatform::nativePathResolvesCase() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Rec/Voicelogs")));
+    QFile f(dir.path() + QStringLiteral("/Rec/Voicelogs/Call1.WAV"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QString p = paths::toNative(dir.path() + QStringLiteral("\\rec\\VOICELOGS\\call1.wav"));
+    QCOMPARE(p, dir.path() + QStringLiteral("/Rec/Voicelogs/Call1.WAV"));
+    // A twin that differs only in case: the exact spelling wins.
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Rec/voicelogs")));
+    QCOMPARE(paths::toNative(dir.path() + QStringLiteral("\\Rec\\voicelogs")), dir.path() + QStringLiteral("/Rec/voicelogs"));
+    // Something that does not exist at all keeps its spelling.
+    QCOMPARE(paths::toNative(dir.path() + QStringLiteral("\\none\\x.wav")), dir.path() + QStringLiteral("/none/x.wav"));
+}
+
+void TestPlatform::baseFileName_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("base");
+    QTest::newRow("windows") << QStringLiteral("C:\\Rec\\Voicelogs\\a1.wav") << QStringLiteral("a1");
+    QTest::newRow("unix") << QStringLiteral("/x/y/a1.WAV") << QStringLiteral("a1");
+    QTest::newRow("drive only") << QStringLiteral("C:a1.wav") << QStringLiteral("a1");
+    QTest::newRow("two dots") << QStringLiteral("\\r\\a.b.wav") << QStringLiteral("a.b");
+    QTest::newRow("no extension") << QStringLiteral("a1") << QStringLiteral("a1");
+}
+
+void TestPlatform::baseFileName() {
+    QFETCH(QString, path);
+    QFETCH(QString, base);
+    QCOMPARE(paths::baseFileName(path), base);
+}
+
+void TestPlatform::registryRoundTrip() {
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/reg.ini");
+    {
+        RegistryFile r(file);
+        QVERIFY(r.load());
+        QVERIFY(!r.keyExists(QStringLiteral("\\Software\\DrevanLister")));
+        r.writeString(QStringLiteral("\\Software\\DrevanLister"), QStringLiteral("toXLS"), QStringLiteral("/home/é"));
+        r.writeDword(QStringLiteral("\\Software\\DrevanLister"), QStringLiteral("opXLS"), 1);
+        QVERIFY(r.save());
+    }
+    RegistryFile r(file);
+    QVERIFY(r.load());
+    QVERIFY(r.keyExists(QStringLiteral("\\software\\drevanlister")));
+    QCOMPARE(r.readString(QStringLiteral("\\Software\\DrevanLister"), QStringLiteral("TOXLS")).value(), QStringLiteral("/home/é"));
+    QCOMPARE(r.readDword(QStringLiteral("\\Software\\DrevanLister"), QStringLiteral("opXLS")).value(), 1u);
+    QVERIFY(!r.readString(QStringLiteral("\\Software\\DrevanLister"), QStringLiteral("missing")).has_value());
+}
+
+void TestPlatform::registryWrongTypeThrows() {
+    QTemporaryDir dir;
+    RegistryFile r(dir.path() + QStringLiteral("/reg.ini"));
+    r.writeDword(QStringLiteral("\\K"), QStringLiteral("v"), 3);
+    bool thrown = false;
+    try {
+        (void)r.readString(QStringLiteral("\\K"), QStringLiteral("v"));
+    } catch (const AppError& e) {
+        thrown = e.kind() == AppError::Kind::Registry;
+    }
+    QVERIFY(thrown);
+}
+
+void TestPlatform::registryRefusedWriteIsReported() {
+    RegistryFile r(QStringLiteral("/proc/drevan-no-such-dir/reg.ini"));
+    r.writeString(QStringLiteral("\\K"), QStringLiteral("v"), QStringLiteral("x"));
+    QString error;
+    QVERIFY(!r.save(&error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestPlatform::clockCanBePinned() {
+    const QDateTime t(QDate(2024, 2, 29), QTime(23, 59, 59));
+    Clock::setFixed(t);
+    QCOMPARE(Clock::today(), QDate(2024, 2, 29));
+    Clock::clearFixed();
+    QVERIFY(!Clock::isFixed());
+}
+
+QTEST_GUILESS_MAIN(TestPlatform)
+#include "tst_platform.moc"
