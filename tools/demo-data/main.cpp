@@ -1,0 +1,90 @@
+// drevan-demo-data: writes a recorder's data folders for demos, tests and benchmarks.
+#include "DemoData.h"
+
+#include "platform/Errors.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace drevan::demo;
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("drevan-demo-data"));
+
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "Writes a realistic call-recorder data folder: <out>/master and <out>/slave, each with\n"
+        "Incall/ and Outcall/ (one record file per day, dated by its last-write time) and\n"
+        "Voicelogs/ (one recording per call), plus <out>/README.txt. The same seed and\n"
+        "--today give the same data."));
+    p.addHelpOption();
+    const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("Output folder (required)."), QStringLiteral("DIR"));
+    const QCommandLineOption callsOpt(QStringLiteral("calls"), QStringLiteral("Number of calls (default 300)."),
+                                      QStringLiteral("N"), QStringLiteral("300"));
+    const QCommandLineOption daysOpt(QStringLiteral("days"),
+                                     QStringLiteral("Spread the calls over the last D days, today included (default 40)."),
+                                     QStringLiteral("D"), QStringLiteral("40"));
+    const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Random seed (default 1)."), QStringLiteral("S"),
+                                     QStringLiteral("1"));
+    const QCommandLineOption todayOpt(QStringLiteral("today"), QStringLiteral("Pin today's date (default: the real date)."),
+                                      QStringLiteral("YYYY-MM-DD"));
+    const QCommandLineOption wavOpt(QStringLiteral("wav-mode"),
+                                    QStringLiteral("real: short synthetic recordings in the seven telephone formats;\n"
+                                                   "empty: zero-length .wav files (large sets: inodes, not gigabytes);\n"
+                                                   "none: no recordings. Default real."),
+                                    QStringLiteral("real|empty|none"), QStringLiteral("real"));
+    const QCommandLineOption usersOpt(QStringLiteral("users"), QStringLiteral("Also write a users file for drevan-recorder-sim."),
+                                      QStringLiteral("FILE"));
+    const QCommandLineOption lostOpt(QStringLiteral("lost"),
+                                     QStringLiteral("Also write a sample lost-calls file (date;time;number;name;address;line)."),
+                                     QStringLiteral("FILE"));
+    const QCommandLineOption forceOpt(QStringLiteral("force"),
+                                      QStringLiteral("Replace the master/ and slave/ folders of an earlier run in DIR."));
+    for (const auto* o : {&outOpt, &callsOpt, &daysOpt, &seedOpt, &todayOpt, &wavOpt, &usersOpt, &lostOpt, &forceOpt})
+        p.addOption(*o);
+    p.process(app);
+
+    QTextStream err(stderr);
+    auto fail = [&](const QString& message) {
+        err << "drevan-demo-data: " << message << "\n";
+        return 2;
+    };
+    if (!p.positionalArguments().isEmpty()) return fail(QStringLiteral("unexpected argument %1").arg(p.positionalArguments().first()));
+
+    DemoOptions o;
+    o.outDir = p.value(outOpt);
+    if (o.outDir.isEmpty()) return fail(QStringLiteral("--out DIR is required (see --help)"));
+    bool ok = false;
+    o.calls = p.value(callsOpt).toInt(&ok);
+    if (!ok || o.calls < 0) return fail(QStringLiteral("--calls needs a number of 0 or more"));
+    o.days = p.value(daysOpt).toInt(&ok);
+    if (!ok || o.days < 1) return fail(QStringLiteral("--days needs a number of 1 or more"));
+    o.seed = p.value(seedOpt).toULongLong(&ok);
+    if (!ok) return fail(QStringLiteral("--seed needs a non-negative number"));
+    if (p.isSet(todayOpt)) {
+        o.today = QDate::fromString(p.value(todayOpt), QStringLiteral("yyyy-MM-dd"));
+        if (!o.today.isValid()) return fail(QStringLiteral("--today needs a date YYYY-MM-DD"));
+    }
+    if (!parseWavMode(p.value(wavOpt), &o.wavMode)) return fail(QStringLiteral("--wav-mode must be real, empty or none"));
+    o.usersFile = p.value(usersOpt);
+    o.lostFile = p.value(lostOpt);
+    o.force = p.isSet(forceOpt);
+
+    try {
+        const DemoSummary s = generateDemoData(o);
+        QTextStream out(stdout);
+        out << "Wrote " << s.calls << " calls in " << s.recordFiles << " record files, " << s.recordings
+            << " recordings (" << s.withoutRecording << " calls without one) to "
+            << QDir::toNativeSeparators(QDir(o.outDir).absolutePath()) << "\n";
+        if (!o.lostFile.isEmpty()) out << "Wrote " << s.lostCalls << " lost calls to " << o.lostFile << "\n";
+        if (!o.usersFile.isEmpty()) out << "Wrote users to " << o.usersFile << "\n";
+    } catch (const drevan::AppError& e) {
+        return fail(e.message());
+    }
+    return 0;
+}
