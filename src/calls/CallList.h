@@ -1,0 +1,98 @@
+#pragma once
+// The call-list page's state and handlers without widgets: the rows (model), the
+// filters, the two counters, and the handlers `BuildCallList`, `FilterSelect`,
+// `FilterActivate` and the date-change re-filter. The window shows what this holds and
+// forwards the user's choices; the main window's state object owns one CallList.
+#include "calls/CallFilter.h"
+#include "calls/CallListModel.h"
+#include "calls/ListBuilder.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace drevan::calls {
+
+class CallList : public QObject {
+    Q_OBJECT
+public:
+    // What the window and the other subsystems lend to the call list.
+    struct Services {
+        std::function<void()> breathe; // processEvents; called at most every ~50 ms
+        // Creates the progress window of one build; destroyed when the build ends.
+        std::function<std::unique_ptr<BuildProgress>()> progressWindow;
+        std::function<QString(const QString&)> remotePath;
+        std::function<std::optional<BookEntry>(const QString&)> lookup;
+        std::function<void(const QString&)> addToBook;
+    };
+
+    explicit CallList(QObject* parent = nullptr);
+
+    void setServices(Services services) { m_services = std::move(services); }
+    CallListModel* model() { return &m_model; }
+    const CallListModel* model() const { return &m_model; }
+    const CallFilter& filter() const { return m_filter; }
+    // The pickers of the date panel write here before "Beállít".
+    CallFilter& filterState() { return m_filter; }
+
+    // `LBL_TotalList` and `Label_err`.
+    int listedCount() const { return m_listed; }
+    int deletedCount() const { return m_deleted; }
+    QString listedText() const { return QStringLiteral("Listázott rekordok: %1").arg(m_listed); }
+    QString deletedText() const { return QStringLiteral("Törölt felvételek: %1").arg(m_deleted); }
+    static QString malformedText(int count) {
+        return QStringLiteral("%1 hibás rekord nem olvasható teljesen; ami olvasható belőlük, listázva.").arg(count);
+    }
+
+    // A build or filtering is running (it lets window messages run in between). Callers
+    // that would change the list then wait; a newcall row is kept and added afterwards.
+    bool isBusy() const { return m_busy; }
+
+    // `BuildCallList` (message 1524). The lists are moved out only when the build starts,
+    // so nothing is lost when the call list is busy (outcome NoRecords, rows -1).
+    // After NotAllowed and Aborted the lost calls are not reloaded; after the others they
+    // are (the caller does that).
+    BuildResult buildCallList(HandOver&& lists, quint32 access, bool remoteServer, const bool* abort = nullptr);
+
+    // `FilterActivate`: applies the conditions, sorts by date in the current direction,
+    // updates "Listázott rekordok". Returns the number of listed rows.
+    int filterActivate();
+    // Without the right to see the call list: no rows, "Listázott rekordok: 0".
+    void clearList();
+
+    // `FilterSelect` for a menu item and for "Beállít"; the filters are applied when the
+    // choice changed (always for "Beállít").
+    void filterSelect(FilterMenu menu, int index);
+    void filterSelectRange(QDate from, QDate to);
+    void storedLastButton(FilterButton button) { m_filter.storedLastButton(button); }
+    // The date changed or the clock was set (the one-second timer).
+    void dateChanged();
+    // `ApplyAccess`: the line filter back to "Mind".
+    void resetLineFilter();
+
+    // A newcall row at the top, if the user may see it (bit 12 and its line). False
+    // when the row is refused; a row that arrives during a build is added after it.
+    bool addNewCall(const CallRow& row, quint32 access);
+
+Q_SIGNALS:
+    void countersChanged();           // the two labels
+    void filterStateChanged();        // captions, menus' items, pickers
+    void filterProgress(int percent); // `StringGrid_CallsFilterProgress`
+    void malformedRecords(int count); // tell the user; text: malformedText()
+
+private:
+    class BusyScope;
+    void runPendingNewCalls();
+
+    Services m_services;
+    CallListModel m_model;
+    CallFilter m_filter;
+    int m_listed = 0;
+    int m_deleted = 0;
+    bool m_busy = false;
+    std::vector<std::pair<CallRow, quint32>> m_pendingNewCalls;
+};
+
+} // namespace drevan::calls

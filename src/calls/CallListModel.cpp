@@ -1,0 +1,127 @@
+#include "calls/CallListModel.h"
+
+#include "calls/CallSort.h"
+
+#include <QColor>
+#include <QSize>
+
+#include <unordered_map>
+
+namespace drevan::calls {
+
+namespace {
+struct ColumnInfo {
+    const char* header; // UTF-8
+    int width;
+};
+constexpr ColumnInfo kColumns[ColumnCount] = {
+    {"", 30},       {"Dátum", 90}, {"Idő", 65},   {"Telefonszám", 100}, {"Név", 140},
+    {"Cím", 218},   {"Kezelö", 81}, {"Irány", 90}, {"Port", 81},         {"Fájlnév", 71},
+};
+} // namespace
+
+CallListModel::CallListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+QString CallListModel::columnHeader(int column) {
+    return column >= 0 && column < ColumnCount ? QString::fromUtf8(kColumns[column].header) : QString();
+}
+
+int CallListModel::columnWidth(int column) { return column >= 0 && column < ColumnCount ? kColumns[column].width : 0; }
+
+int CallListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_visible.size());
+}
+
+int CallListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant CallListModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+    const CallStore::RowId id = idAt(index.row());
+    switch (role) {
+    case Qt::DisplayRole: return m_store.text(id, index.column());
+    case Qt::ForegroundRole:
+        if (m_store.noRecording(id)) return QColor(Qt::red);
+        return {};
+    case NoRecordingRole: return m_store.noRecording(id);
+    default: return {};
+    }
+}
+
+QVariant CallListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount) return {};
+    if (role == Qt::DisplayRole) return columnHeader(section);
+    if (role == Qt::SizeHintRole) return QSize(columnWidth(section), 0);
+    return {};
+}
+
+Qt::ItemFlags CallListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+void CallListModel::sort(int column, Qt::SortOrder order) {
+    if (column <= ColIndicator || column >= ColumnCount) return;
+    // The view asks again for the order the filters have just made; nothing to do then.
+    if (m_sorted && column == m_sortColumn && order == m_sortOrder) return;
+    std::vector<CallStore::RowId> ids = m_visible;
+    sortByColumn(m_store, ids, column, order);
+    setVisibleRows(std::move(ids), column, order);
+}
+
+void CallListModel::cellsChanged(int firstColumn, int lastColumn) {
+    if (m_visible.empty()) return;
+    Q_EMIT dataChanged(index(0, firstColumn), index(rowCount() - 1, lastColumn));
+    m_sorted = false;
+}
+
+int CallListModel::rowOf(CallStore::RowId id) const {
+    for (size_t i = 0; i < m_visible.size(); ++i)
+        if (m_visible[i] == id) return static_cast<int>(i);
+    return -1;
+}
+
+void CallListModel::replaceStore(CallStore&& store) {
+    beginResetModel();
+    m_store = std::move(store);
+    m_visible = m_store.idsInOrder();
+    m_sorted = false;
+    endResetModel();
+}
+
+void CallListModel::clear() { replaceStore(CallStore()); }
+
+CallStore::RowId CallListModel::prependRow(const CallRow& row) {
+    beginInsertRows(QModelIndex(), 0, 0);
+    const CallStore::RowId id = m_store.prepend(row);
+    m_visible.insert(m_visible.begin(), id);
+    m_sorted = false;
+    endInsertRows();
+    return id;
+}
+
+void CallListModel::setVisibleRows(std::vector<CallStore::RowId> ids, int sortColumn, Qt::SortOrder order) {
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // Only the few persistent indexes (selection, current row) need their new places.
+    const QModelIndexList before = persistentIndexList();
+    std::unordered_map<CallStore::RowId, int> newRow;
+    for (const QModelIndex& i : before) newRow.emplace(idAt(i.row()), -1);
+    if (!newRow.empty())
+        for (size_t r = 0; r < ids.size(); ++r) {
+            const auto it = newRow.find(ids[r]);
+            if (it != newRow.end() && it->second < 0) it->second = static_cast<int>(r);
+        }
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& i : before) {
+        const int r = newRow[idAt(i.row())];
+        after.append(r < 0 ? QModelIndex() : createIndex(r, i.column()));
+    }
+    m_visible = std::move(ids);
+    m_sortColumn = sortColumn;
+    m_sortOrder = order;
+    m_sorted = true;
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+} // namespace drevan::calls

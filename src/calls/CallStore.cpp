@@ -1,0 +1,101 @@
+#include "calls/CallStore.h"
+
+#include "platform/Errors.h"
+
+namespace drevan::calls {
+
+StringPool::StringPool() { clear(); }
+
+void StringPool::clear() {
+    m_values.clear();
+    m_index.clear();
+    m_values.emplace_back();
+    m_index.insert(QString(), 0);
+}
+
+quint32 StringPool::intern(const QString& text) {
+    if (text.isEmpty()) return 0;
+    const auto it = m_index.constFind(text);
+    if (it != m_index.constEnd()) return it.value();
+    const auto id = static_cast<quint32>(m_values.size());
+    m_values.push_back(text);
+    m_index.insert(text, id);
+    return id;
+}
+
+CallStore::CallStore() = default;
+
+void CallStore::clear() {
+    for (auto& p : m_pools) p.clear();
+    m_body.clear();
+    m_body.shrink_to_fit();
+    m_top.clear();
+    m_files.clear();
+    m_files.squeeze();
+}
+
+CallStore::FileSpan CallStore::storeFile(QStringView path) {
+    if (path.isEmpty()) return {};
+    // Offsets are 32-bit: far beyond what a recorder holds, but checked all the same.
+    if (static_cast<quint64>(m_files.size()) + static_cast<quint64>(path.size()) >= kNoRecordingBit)
+        throw AppError(QStringLiteral("A híváslista túl nagy."));
+    FileSpan span{static_cast<quint32>(m_files.size()), static_cast<quint32>(path.size())};
+    m_files.append(path);
+    return span;
+}
+
+CallStore::Row CallStore::makeRow(const CallRow& row) {
+    Row r;
+    for (int c = 1; c <= kPooledColumns; ++c) r.cells[poolIndex(c)] = intern(c, row[c]);
+    const FileSpan span = storeFile(row[ColFile]);
+    r.fileOffset = span.offset;
+    r.fileLength = span.length | (row.noRecording ? kNoRecordingBit : 0);
+    return r;
+}
+
+CallStore::RowId CallStore::appendRow(const Row& row) {
+    if (m_body.size() >= kTopBit) throw AppError(QStringLiteral("A híváslista túl nagy."));
+    m_body.push_back(row);
+    return static_cast<RowId>(m_body.size() - 1);
+}
+
+CallStore::RowId CallStore::append(const CallRow& row) { return appendRow(makeRow(row)); }
+
+CallStore::RowId CallStore::prepend(const CallRow& row) {
+    if (m_top.size() >= kTopBit) throw AppError(QStringLiteral("A híváslista túl nagy."));
+    m_top.push_back(makeRow(row));
+    return static_cast<RowId>(m_top.size() - 1) | kTopBit;
+}
+
+QStringView CallStore::file(RowId id) const {
+    const Row& r = row(id);
+    return QStringView(m_files).mid(r.fileOffset, r.fileLength & ~kNoRecordingBit);
+}
+
+QString CallStore::text(RowId id, int column) const {
+    if (column <= ColIndicator || column >= ColumnCount) return QString();
+    if (column == ColFile) return file(id).toString();
+    return pool(column).at(cellId(id, column));
+}
+
+void CallStore::setText(RowId id, int column, const QString& text) {
+    if (column <= ColIndicator || column >= ColumnCount) return;
+    Row& r = mutableRow(id);
+    if (column == ColFile) {
+        const FileSpan span = storeFile(text);
+        r.fileOffset = span.offset;
+        r.fileLength = span.length | (r.fileLength & kNoRecordingBit);
+        return;
+    }
+    r.cells[poolIndex(column)] = intern(column, text);
+}
+
+std::vector<CallStore::RowId> CallStore::idsInOrder() const {
+    std::vector<RowId> ids;
+    ids.reserve(static_cast<size_t>(size()));
+    for (size_t i = m_top.size(); i-- > 0;) ids.push_back(static_cast<RowId>(i) | kTopBit);
+    for (size_t i = 0; i < m_body.size(); ++i) ids.push_back(static_cast<RowId>(i));
+    return ids;
+}
+
+} // namespace drevan::calls

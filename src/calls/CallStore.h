@@ -1,0 +1,114 @@
+#pragma once
+// Compact storage of the call list. A million calls must fit comfortably, so a row is a
+// handful of integers: the columns whose values repeat (dates, times, numbers, names,
+// operators, directions, lines) are interned per column, and the recording paths, which
+// are mostly unique, live in one arena. Rows never move once stored; a row id stays
+// valid until the store is cleared, whatever is inserted above it.
+#include <QHash>
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <vector>
+
+namespace drevan::calls {
+
+// Columns of the call list. Column 0 is the row indicator and holds nothing.
+enum Column : int {
+    ColIndicator = 0,
+    ColDate = 1,     // "Dátum"
+    ColTime = 2,     // "Idő"
+    ColNumber = 3,   // "Telefonszám"
+    ColName = 4,     // "Név"
+    ColAddress = 5,  // "Cím"
+    ColOperator = 6, // "Kezelö"
+    ColDirection = 7,// "Irány"
+    ColPort = 8,     // "Port"
+    ColFile = 9,     // "Fájlnév", hidden
+    ColumnCount = 10
+};
+
+// One call as plain texts, for the few places that add single rows (newcall) and tests.
+struct CallRow {
+    std::array<QString, ColumnCount> cells; // cells[0] is never used
+    bool noRecording = false;
+
+    QString& operator[](int column) { return cells[static_cast<size_t>(column)]; }
+    const QString& operator[](int column) const { return cells[static_cast<size_t>(column)]; }
+};
+
+// Distinct texts of one column; id 0 is always the empty text.
+class StringPool {
+public:
+    StringPool();
+    quint32 intern(const QString& text);
+    const QString& at(quint32 id) const { return m_values[id]; }
+    quint32 size() const { return static_cast<quint32>(m_values.size()); }
+    void clear();
+
+private:
+    std::vector<QString> m_values;
+    QHash<QString, quint32> m_index;
+};
+
+class CallStore {
+public:
+    using RowId = quint32;
+    static constexpr int kPooledColumns = 8; // columns 1..8
+
+    struct Row {
+        std::array<quint32, kPooledColumns> cells{}; // pool ids of columns 1..8
+        quint32 fileOffset = 0;
+        quint32 fileLength = 0; // top bit: the row has no recording
+    };
+    static constexpr quint32 kNoRecordingBit = 0x80000000u;
+
+    CallStore();
+
+    qsizetype size() const { return static_cast<qsizetype>(m_body.size() + m_top.size()); }
+    bool isEmpty() const { return size() == 0; }
+    void clear();
+
+    // Adds a row below the others (the list builder) or above them (a newcall row).
+    RowId append(const CallRow& row);
+    RowId prepend(const CallRow& row);
+    // Fast path of the list builder: cells already interned, file already in the arena.
+    RowId appendRow(const Row& row);
+
+    quint32 intern(int column, const QString& text) { return m_pools[poolIndex(column)].intern(text); }
+    // Stores a path once; the returned span may be shared by many rows.
+    struct FileSpan {
+        quint32 offset = 0;
+        quint32 length = 0;
+    };
+    FileSpan storeFile(QStringView path);
+
+    const Row& row(RowId id) const { return isTop(id) ? m_top[id & ~kTopBit] : m_body[id]; }
+    QString text(RowId id, int column) const;
+    quint32 cellId(RowId id, int column) const { return row(id).cells[static_cast<size_t>(column - 1)]; }
+    const StringPool& pool(int column) const { return m_pools[poolIndex(column)]; }
+    QStringView file(RowId id) const;
+    bool noRecording(RowId id) const { return row(id).fileLength & kNoRecordingBit; }
+
+    // Changes one cell (the phone book brings names and addresses up to date).
+    void setText(RowId id, int column, const QString& text);
+
+    // Row ids in the list's own order: newcall rows, newest first, then the built rows.
+    std::vector<RowId> idsInOrder() const;
+
+    void reserve(qsizetype rows) { m_body.reserve(static_cast<size_t>(rows)); }
+
+private:
+    static constexpr quint32 kTopBit = 0x80000000u;
+    static bool isTop(RowId id) { return id & kTopBit; }
+    static size_t poolIndex(int column) { return static_cast<size_t>(column - 1); }
+    Row makeRow(const CallRow& row);
+    Row& mutableRow(RowId id) { return isTop(id) ? m_top[id & ~kTopBit] : m_body[id]; }
+
+    std::array<StringPool, kPooledColumns> m_pools;
+    std::vector<Row> m_body; // built rows, in list order
+    std::vector<Row> m_top;  // newcall rows, oldest first
+    QString m_files;         // arena of recording paths
+};
+
+} // namespace drevan::calls

@@ -1,0 +1,168 @@
+#include "calls/ListBuilder.h"
+
+#include "calls/CallAccess.h"
+#include "calls/CallDate.h"
+#include "calls/RecordLine.h"
+#include "platform/NativePath.h"
+
+#include <QElapsedTimer>
+
+#include <limits>
+
+namespace drevan::calls {
+namespace {
+
+constexpr quint32 kNotLookedUp = std::numeric_limits<quint32>::max();
+
+class Breather {
+public:
+    explicit Breather(const BuildEnv& env) : m_env(env) { m_clock.start(); }
+    // True when the build must stop.
+    bool now() {
+        if (m_env.breathe) m_env.breathe();
+        m_clock.restart();
+        return m_env.abort && *m_env.abort;
+    }
+    bool due() const { return m_clock.elapsed() >= 50; }
+
+private:
+    const BuildEnv& m_env;
+    QElapsedTimer m_clock;
+};
+
+} // namespace
+
+BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
+    BuildResult result;
+    if (!callListAllowed(env.access)) {
+        result.outcome = BuildResult::NotAllowed;
+        return result;
+    }
+    if (lists.starts.isEmpty()) return result;
+
+    // Pairs are expected to be whole; a missing half reads as an empty, malformed line
+    // rather than shifting or dropping anything.
+    const qsizetype records = std::max(lists.starts.size(), lists.ends.size());
+    Breather breather(env);
+    BuildProgress* progress = env.progress;
+    if (progress) progress->setLine(0, BuildProgress::totalText(static_cast<int>(records)));
+    if (breather.now()) return {BuildResult::Aborted};
+
+    // `Sublist`: the first recording of each name, letter case ignored.
+    QHash<QString, qsizetype> recordings;
+    recordings.reserve(lists.audioFiles.size());
+    for (qsizetype i = 0; i < lists.audioFiles.size(); ++i) {
+        QString key = paths::baseFileName(lists.audioFiles[i]).toCaseFolded();
+        if (!recordings.contains(key)) recordings.insert(std::move(key), i);
+    }
+    if (progress) {
+        progress->setLine(1, BuildProgress::filesText(static_cast<int>(lists.audioFiles.size())));
+        progress->setRange(static_cast<int>(records));
+        progress->setValue(0);
+    }
+    if (breather.now()) return {BuildResult::Aborted};
+
+    CallStore store;
+    store.reserve(records);
+    // Each recording is stored (and converted to its network form) once, however many
+    // records name it.
+    std::vector<CallStore::FileSpan> fileSpans(static_cast<size_t>(lists.audioFiles.size()));
+    std::vector<bool> fileStored(static_cast<size_t>(lists.audioFiles.size()), false);
+    // Phone-book answers per distinct number: a number asked about once is either
+    // known or has just been added with an empty name, so asking again gives nothing new.
+    std::vector<std::pair<quint32, quint32>> bookCache;
+
+    const QString& unknown = unknownNumberText();
+    for (qsizetype r = 0; r < records; ++r) {
+        if ((r & 0xFF) == 0 && breather.due()) {
+            if (progress) {
+                progress->setLine(2, BuildProgress::listedText(static_cast<int>(r)));
+                progress->setValue(static_cast<int>(r));
+            }
+            if (breather.now()) return {BuildResult::Aborted};
+        }
+        bool malformed = false;
+        CallStore::Row row;
+        const QStringList start = splitRecordLine(r < lists.starts.size() ? QStringView(lists.starts[r]) : QStringView());
+        if (start.size() < 7) malformed = true;
+        if (!start.isEmpty()) {
+            row.cells[ColNumber - 1] = store.intern(ColNumber, start.value(4).mid(3));
+            row.cells[ColTime - 1] = store.intern(ColTime, start.value(3));
+            row.cells[ColDate - 1] = store.intern(ColDate, start.value(6));
+        }
+        const QStringList end = splitRecordLine(r < lists.ends.size() ? QStringView(lists.ends[r]) : QStringView());
+        if (end.size() < 5) malformed = true;
+        QString port;
+        if (!end.isEmpty()) {
+            const auto caller = readInteger(end.value(1));
+            QString direction;
+            QString op;
+            if (caller && *caller > 9) {
+                direction = outgoingText();
+                port = end.value(2);
+                op = end.value(1);
+            } else {
+                // A side that is not a number cannot tell the direction; the texts are
+                // still listed where an incoming call has them.
+                if (caller) direction = incomingText();
+                else malformed = true;
+                port = end.value(1);
+                op = end.value(2);
+            }
+            row.cells[ColDirection - 1] = store.intern(ColDirection, direction);
+            row.cells[ColPort - 1] = store.intern(ColPort, port);
+            row.cells[ColOperator - 1] = store.intern(ColOperator, op);
+        }
+        if (!lineAllowed(env.access, port)) {
+            ++result.hidden;
+            continue;
+        }
+
+        const auto found = end.size() >= 5 ? recordings.constFind(end[4].toCaseFolded()) : recordings.constEnd();
+        if (found == recordings.constEnd()) {
+            row.fileLength = CallStore::kNoRecordingBit;
+            ++result.missing;
+        } else {
+            const auto i = static_cast<size_t>(found.value());
+            if (!fileStored[i]) {
+                const QString& path = lists.audioFiles[found.value()];
+                fileSpans[i] = store.storeFile(env.remoteServer && env.remotePath ? env.remotePath(path) : path);
+                fileStored[i] = true;
+            }
+            row.fileOffset = fileSpans[i].offset;
+            row.fileLength = fileSpans[i].length;
+        }
+
+        const quint32 numberId = row.cells[ColNumber - 1];
+        const QString& number = store.pool(ColNumber).at(numberId);
+        // An empty number (a start line too short to hold one) has nothing to look up.
+        if (!number.isEmpty() && number != unknown && (env.lookup || env.addToBook)) {
+            if (bookCache.size() <= numberId) bookCache.resize(numberId + 1, {kNotLookedUp, kNotLookedUp});
+            auto& cached = bookCache[numberId];
+            if (cached.first == kNotLookedUp) {
+                const std::optional<BookEntry> entry = env.lookup ? env.lookup(number) : std::nullopt;
+                if (entry) {
+                    cached = {store.intern(ColName, entry->name), store.intern(ColAddress, entry->address)};
+                } else {
+                    if (env.addToBook) env.addToBook(number);
+                    cached = {0, 0};
+                }
+            }
+            row.cells[ColName - 1] = cached.first;
+            row.cells[ColAddress - 1] = cached.second;
+        }
+
+        if (malformed) ++result.malformed;
+        store.appendRow(row);
+        ++result.rows;
+    }
+    if (progress) {
+        progress->setLine(2, BuildProgress::listedText(static_cast<int>(records > 0 ? records - 1 : 0)));
+        progress->setValue(static_cast<int>(records));
+    }
+    out = std::move(store);
+    result.outcome = BuildResult::Built;
+    return result;
+}
+
+} // namespace drevan::calls

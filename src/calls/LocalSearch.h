@@ -1,0 +1,67 @@
+#pragma once
+// The off-line road to the calls: reads the recorder's folders directly and writes
+// the very datfiles reply a server would send for "getlist".
+#include "config/PathList.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace drevan::calls {
+
+// One file the folder search found. `location` is the searched folder in the
+// recorder's Windows form, ending in '\'; `nativePath` is where the file is on disk.
+struct FileDetails {
+    QString location;
+    QString name;
+    QString nativePath;
+    qint64 size = 0;
+    QDateTime modifiedTime; // local time
+};
+
+struct LocalSearchHooks {
+    // Lets the window handle pending events; returns false when the window is closing,
+    // which aborts the search without a reply.
+    std::function<bool()> breathe;
+    // Empties the raw-reply display before the reply is written.
+    std::function<void()> clearDisplay;
+};
+
+// The file masks of the two searches.
+inline const QString& recordFileMask() {
+    static const QString s = QStringLiteral("*.dat");
+    return s;
+}
+inline const QString& recordingFileMask() {
+    static const QString s = QStringLiteral("*.wav");
+    return s;
+}
+
+// The lists a search fills, one result at a time.
+struct LocalSearchResults {
+    QList<FileDetails> recordFiles;
+    QStringList audioFiles;
+};
+
+// The file-found event: under the record mask the file is kept, under the recording
+// mask its full path (folder and name), under any other mask nothing.
+void FindFileFileMatch(const QString& mask, const FileDetails& file, LocalSearchResults& results);
+
+// Files of one folder that match the mask (letter case ignored), no sub-folders, in
+// name order (letter case ignored). A missing or unreadable folder gives no files.
+QList<FileDetails> findFiles(const QString& windowsFolder, const QString& mask);
+
+// The folders searched for record files and for recordings, in search order. An empty
+// data folder names no folder.
+QStringList recordFolders(const FPathList& paths);
+QStringList recordingFolders(const FPathList& paths);
+
+// Runs the search over `paths` and returns the reply lines: "datfiles", N, N record
+// lines each followed by "," and its file's date, "wavs", M, M recording paths.
+// Returns nothing when no record file exists or the search was aborted. A record file
+// that cannot be read raises AppError (kind FileOpen).
+std::optional<QStringList> LocalSearch(const FPathList& paths, const LocalSearchHooks& hooks = {});
+
+} // namespace drevan::calls
