@@ -1,0 +1,100 @@
+#include "config/Settings.h"
+
+#include "credentials/Cipher.h"
+#include "platform/AppData.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace drevan {
+namespace {
+
+const QString kData = QStringLiteral("Data");
+const QString kPath = QStringLiteral("Path");
+const QString kUser = QStringLiteral("User");
+
+} // namespace
+
+QString cipherPassPhrase(const IniFile* settingsFile) {
+    const QString env = qEnvironmentVariable("DREVAN_CIPHER_PASSPHRASE");
+    if (!env.isEmpty()) return env;
+    if (settingsFile) {
+        const QString fromFile = settingsFile->readString(kUser, QStringLiteral("PassPhrase"));
+        if (!fromFile.isEmpty()) return fromFile;
+    }
+    return QString::fromLatin1(kDefaultCipherPassPhrase);
+}
+
+QString AppDataFolder(const QString& name) { return appDataFolder(name); }
+
+QString replaceExtensionWithIni(const QString& path) {
+    const qsizetype slash = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return (dot > slash ? path.left(dot) : path) + QStringLiteral(".ini");
+}
+
+QString SettingsFileName() {
+    const QString program = programFilePath();
+    const QString folder = AppDataFolder(QStringLiteral("ZEMKO"));
+    if (folder.isEmpty()) return replaceExtensionWithIni(QFileInfo(program).absoluteFilePath());
+    return QDir(folder).filePath(replaceExtensionWithIni(QFileInfo(program).fileName()));
+}
+
+IniFile::LoadStatus SettingsFile::load(Settings& out) {
+    out = Settings{};
+    IniFile ini;
+    m_error.clear();
+    const IniFile::LoadStatus status = ini.load(m_fileName, &m_error);
+    m_leaveAlone = status == IniFile::LoadStatus::Unreadable;
+    if (m_leaveAlone) {
+        m_error = QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(m_fileName), m_error);
+        return status;
+    }
+
+    out.hostName = ini.readString(kData, QStringLiteral("HostName"), out.hostName);
+    out.port = ini.readString(kData, QStringLiteral("Port"), out.port);
+    out.currentUser = ini.readString(kUser, QStringLiteral("Name"));
+    out.currentPwd = credentials::decipherStoredPassword(cipherPassPhrase(&ini),
+                                                         ini.readString(kUser, QStringLiteral("LastUser")))
+                         .value_or(QString());
+    out.userAccess = quint32(ini.readInteger(kUser, QStringLiteral("Access"), 0));
+    out.autoLogin = ini.readBool(kUser, QStringLiteral("Auto"), false);
+    out.stored.ProgPath = ini.readString(kPath, QStringLiteral("PgmP"));
+    out.stored.SystemDir = ini.readString(kPath, QStringLiteral("SysP"));
+    out.stored.PathMaster = ini.readString(kPath, QStringLiteral("MstP"));
+    out.stored.PathSlave = ini.readString(kPath, QStringLiteral("SlvP"));
+    out.stored.TBookPath = ini.readString(kPath, QStringLiteral("Book"));
+    out.stored.LostCalls = ini.readString(kPath, QStringLiteral("Lost"));
+    // Off-line work from the stored set needs the recordings folders too.
+    out.stored.deriveRecordPaths();
+    return status;
+}
+
+bool SettingsFile::save(const Settings& s, const FPathList& paths) {
+    if (m_leaveAlone) return false;
+    IniFile ini;
+    QString error;
+    if (ini.load(m_fileName, &error) == IniFile::LoadStatus::Unreadable)
+        throw AppError(AppError::Kind::FileOpen,
+                       QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(m_fileName), error));
+
+    ini.writeString(kData, QStringLiteral("HostName"), s.hostName);
+    ini.writeString(kData, QStringLiteral("Port"), s.port);
+    ini.writeString(kPath, QStringLiteral("PgmP"), paths.ProgPath);
+    ini.writeString(kPath, QStringLiteral("SysP"), paths.SystemDir);
+    ini.writeString(kPath, QStringLiteral("MstP"), paths.PathMaster);
+    ini.writeString(kPath, QStringLiteral("SlvP"), paths.PathSlave);
+    ini.writeString(kPath, QStringLiteral("Book"), paths.TBookPath);
+    ini.writeString(kPath, QStringLiteral("Lost"), paths.LostCalls);
+    ini.writeString(kUser, QStringLiteral("LastUser"), credentials::EncipherText(cipherPassPhrase(&ini), s.currentPwd));
+    ini.writeString(kUser, QStringLiteral("Name"), s.currentUser);
+    ini.writeInteger(kUser, QStringLiteral("Access"), qint32(s.userAccess));
+    ini.writeBool(kUser, QStringLiteral("Auto"), s.autoLogin);
+
+    if (!ini.save(m_fileName, &error))
+        throw AppError(AppError::Kind::FileCreate,
+                       QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(m_fileName), error));
+    return true;
+}
+
+} // namespace drevan
