@@ -1,0 +1,292 @@
+#include "calls/CallAccess.h"
+#include "calls/CallDate.h"
+#include "calls/CallList.h"
+#include "platform/Clock.h"
+
+#include <QAbstractItemModelTester>
+#include <QColor>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace drevan::calls;
+using drevan::Clock;
+
+namespace {
+
+constexpr quint32 kAll = 0xFFFFFFFFu;
+
+QString startLine(const QString& number, QDate date, const QString& time = QStringLiteral("10:00:00")) {
+    return QStringLiteral("S,0,0,%1,T: %2,x,%3").arg(time, number, formatCallDate(date));
+}
+QString endLine(const QString& caller, const QString& called, const QString& name) {
+    return QStringLiteral("E,%1,%2,x,%3").arg(caller, called, name);
+}
+
+// Three days of calls around a pinned today: two per day, one of them without recording.
+HandOver threeDays(QDate today) {
+    HandOver h;
+    for (int back = 0; back < 3; ++back) {
+        const QDate d = today.addDays(-back);
+        h.starts << startLine(QStringLiteral("06%1a").arg(back), d, QStringLiteral("08:00"))
+                 << startLine(QStringLiteral("06%1b").arg(back), d, QStringLiteral("17:00"));
+        h.ends << endLine("1", "11", QStringLiteral("r%1a").arg(back)) << endLine("12", "2", QStringLiteral("missing"));
+        h.audioFiles << QStringLiteral("C:\\Rec\\Voicelogs\\R%1A.wav").arg(back);
+    }
+    return h;
+}
+
+QStringList numbers(const CallListModel* m) {
+    QStringList out;
+    for (int r = 0; r < m->rowCount(); ++r) out << m->text(r, ColNumber);
+    return out;
+}
+
+class FakeProgress : public BuildProgress {
+public:
+    explicit FakeProgress(QStringList* log) : m_log(log) { m_log->append(QStringLiteral("open")); }
+    ~FakeProgress() override { m_log->append(QStringLiteral("close")); }
+    void setLine(int line, const QString& text) override { m_log->append(QString::number(line) + ':' + text); }
+    void setRange(int) override {}
+    void setValue(int) override {}
+
+private:
+    QStringList* m_log;
+};
+
+} // namespace
+
+class TestCallList : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { Clock::setFixed(QDateTime(QDate(2024, 3, 10), QTime(12, 0))); }
+    void cleanup() { Clock::clearFixed(); }
+    void modelShape();
+    void buildFiltersAndCounts();
+    void filterChoices();
+    void newListKeepsFilter();
+    void dateChangeAtMidnight();
+    void withoutCallListRight();
+    void emptyReplyKeepsList();
+    void malformedReported();
+    void newCalls();
+    void newCallDuringBuildWaits();
+    void selectionFollowsCall();
+    void headerSortAndFilterOrder();
+};
+
+void TestCallList::modelShape() {
+    CallList list;
+    QAbstractItemModelTester tester(list.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const CallListModel* m = list.model();
+    QCOMPARE(m->columnCount(), 10);
+    const QStringList headers{"", "Dátum", "Idő", "Telefonszám", "Név", "Cím", "Kezelö", "Irány", "Port", "Fájlnév"};
+    const QList<int> widths{30, 90, 65, 100, 140, 218, 81, 90, 81, 71};
+    for (int c = 0; c < 10; ++c) {
+        QCOMPARE(m->headerData(c, Qt::Horizontal).toString(), headers[c]);
+        QCOMPARE(m->headerData(c, Qt::Horizontal, Qt::SizeHintRole).toSize().width(), widths[c]);
+        QCOMPARE(CallListModel::columnHiddenAtStart(c), c == ColFile);
+    }
+    QCOMPARE(list.listedText(), QStringLiteral("Listázott rekordok: 0"));
+    QCOMPARE(list.deletedText(), QStringLiteral("Törölt felvételek: 0"));
+
+    list.buildCallList(threeDays(Clock::today()), kAll, false);
+    QCOMPARE(m->rowCount(), 6);
+    for (int r = 0; r < m->rowCount(); ++r) {
+        const bool missing = m->text(r, ColFile).isEmpty();
+        QCOMPARE(m->data(m->index(r, ColNumber), CallListModel::NoRecordingRole).toBool(), missing);
+        const QVariant fg = m->data(m->index(r, ColDate), Qt::ForegroundRole);
+        QCOMPARE(fg.isValid(), missing);
+        if (missing) QCOMPARE(fg.value<QColor>(), QColor(Qt::red));
+        QVERIFY(!(m->flags(m->index(r, 1)) & Qt::ItemIsEditable));
+    }
+    list.model()->sort(ColPort, Qt::AscendingOrder);
+    list.addNewCall(CallRow{}, kAll);
+    list.clearList();
+}
+
+void TestCallList::buildFiltersAndCounts() {
+    CallList list;
+    QStringList log;
+    int breaths = 0;
+    CallList::Services s;
+    s.progressWindow = [&] { return std::make_unique<FakeProgress>(&log); };
+    s.breathe = [&] { ++breaths; };
+    list.setServices(s);
+    QSignalSpy counters(&list, &CallList::countersChanged);
+
+    const BuildResult r = list.buildCallList(threeDays(Clock::today()), kAll, false);
+    QCOMPARE(r.outcome, BuildResult::Built);
+    QCOMPARE(list.deletedText(), QStringLiteral("Törölt felvételek: 3"));
+    QCOMPARE(list.listedText(), QStringLiteral("Listázott rekordok: 6"));
+    QVERIFY(counters.count() >= 1);
+    QVERIFY(breaths >= 3);
+    QCOMPARE(log, (QStringList{"open", "0:Összes: 6", "1:Fájlok: 3", "2:Listázva: 5", "3:Szűrés, rendezés...",
+                               "close"}));
+    // Newest first, the time of day breaking ties.
+    QCOMPARE(numbers(list.model()), (QStringList{"060b", "060a", "061b", "061a", "062b", "062a"}));
+    QCOMPARE(list.model()->text(1, ColFile), QStringLiteral("C:\\Rec\\Voicelogs\\R0A.wav"));
+}
+
+void TestCallList::filterChoices() {
+    CallList list;
+    list.buildCallList(threeDays(Clock::today()), kAll, false);
+    QSignalSpy progress(&list, &CallList::filterProgress);
+
+    list.filterSelect(FilterMenu::Days, 1);
+    QCOMPARE(numbers(list.model()), (QStringList{"060b", "060a"}));
+    const int applied = progress.count();
+    list.filterSelect(FilterMenu::Days, 1); // the same choice: not applied again
+    QCOMPARE(progress.count(), applied);
+
+    list.filterSelectRange(QDate(2024, 3, 8), QDate(2024, 3, 9));
+    QCOMPARE(numbers(list.model()), (QStringList{"061b", "061a", "062b", "062a"}));
+    QCOMPARE(list.filter().caption(FilterButton::Days), QStringLiteral("Mind"));
+    // "Mai nap" again replaces the range.
+    list.filterSelect(FilterMenu::Days, 1);
+    QCOMPARE(numbers(list.model()), (QStringList{"060b", "060a"}));
+
+    list.filterSelect(FilterMenu::Days, 0);
+    list.filterSelect(FilterMenu::Direction, 2);
+    QCOMPARE(numbers(list.model()), (QStringList{"060b", "061b", "062b"}));
+    list.filterSelect(FilterMenu::Lines, 1); // outgoing calls run on line 2
+    QCOMPARE(list.listedText(), QStringLiteral("Listázott rekordok: 0"));
+    list.resetLineFilter();
+    QCOMPARE(list.listedCount(), 3);
+}
+
+void TestCallList::newListKeepsFilter() {
+    CallList list;
+    list.filterSelect(FilterMenu::Days, 2);
+    list.buildCallList(threeDays(Clock::today()), kAll, false);
+    QCOMPARE(numbers(list.model()), (QStringList{"061b", "061a"}));
+}
+
+void TestCallList::dateChangeAtMidnight() {
+    CallList list;
+    list.buildCallList(threeDays(Clock::today()), kAll, false);
+    QSignalSpy progress(&list, &CallList::filterProgress);
+    list.dateChanged(); // "Mind": nothing recomputed
+    QCOMPARE(progress.count(), 0);
+    list.filterSelect(FilterMenu::Days, 1);
+    QCOMPARE(list.listedCount(), 2);
+    Clock::setFixed(QDateTime(QDate(2024, 3, 11), QTime(0, 0, 1)));
+    list.dateChanged();
+    QCOMPARE(list.listedCount(), 0);
+    QCOMPARE(list.filter().dateFrom(), QDate(2024, 3, 11));
+}
+
+void TestCallList::withoutCallListRight() {
+    CallList list;
+    list.buildCallList(threeDays(Clock::today()), kAll, false);
+    QCOMPARE(list.deletedCount(), 3);
+    HandOver next = threeDays(Clock::today());
+    const BuildResult r = list.buildCallList(std::move(next), kAll & ~kCallListBit, false);
+    QCOMPARE(r.outcome, BuildResult::NotAllowed);
+    QCOMPARE(list.model()->rowCount(), 0);
+    QCOMPARE(list.listedText(), QStringLiteral("Listázott rekordok: 0"));
+    QCOMPARE(list.deletedText(), QStringLiteral("Törölt felvételek: 3")); // left as it was
+    QVERIFY(next.isEmpty());
+    // The next list with the right shows only its own records.
+    HandOver one{{startLine("0699", Clock::today())}, {endLine("1", "11", "x")}, {}};
+    list.buildCallList(std::move(one), kAll, false);
+    QCOMPARE(numbers(list.model()), QStringList{"0699"});
+}
+
+void TestCallList::emptyReplyKeepsList() {
+    CallList list;
+    list.buildCallList(threeDays(Clock::today()), kAll, false);
+    list.filterSelect(FilterMenu::Days, 1);
+    HandOver empty;
+    const BuildResult r = list.buildCallList(std::move(empty), kAll, false);
+    QCOMPARE(r.outcome, BuildResult::NoRecords);
+    QCOMPARE(numbers(list.model()), (QStringList{"060b", "060a"}));
+    QCOMPARE(list.listedCount(), 2);
+    QCOMPARE(list.deletedCount(), 3);
+}
+
+void TestCallList::malformedReported() {
+    CallList list;
+    QSignalSpy malformed(&list, &CallList::malformedRecords);
+    HandOver h{{startLine("0611", Clock::today()), "S,1"}, {endLine("1", "11", "a"), "E,zz,3,x,b"}, {}};
+    list.buildCallList(std::move(h), kAll, false);
+    QCOMPARE(list.model()->rowCount(), 2);
+    QCOMPARE(malformed.count(), 1);
+    QCOMPARE(malformed.first().first().toInt(), 1);
+    QVERIFY(CallList::malformedText(1).contains(QLatin1Char('1')));
+}
+
+void TestCallList::newCalls() {
+    CallList list;
+    QAbstractItemModelTester tester(list.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    list.buildCallList(threeDays(Clock::today()), kAll, false);
+    list.filterSelect(FilterMenu::Days, 2); // yesterday
+    CallRow row;
+    row[ColDate] = formatCallDate(Clock::today());
+    row[ColNumber] = QStringLiteral("new");
+    row[ColPort] = QStringLiteral("3");
+    QVERIFY(list.addNewCall(row, kAll));
+    // On top, untested by the filters, not counted until the next filtering.
+    QCOMPARE(list.model()->text(0, ColNumber), QStringLiteral("new"));
+    QCOMPARE(list.listedCount(), 2);
+    list.filterActivate();
+    QCOMPARE(list.listedCount(), 2);
+    QVERIFY(!numbers(list.model()).contains("new"));
+    // Refused without the right or the line.
+    QVERIFY(!list.addNewCall(row, kAll & ~kCallListBit));
+    QVERIFY(!list.addNewCall(row, kCallListBit | 0x01u));
+}
+
+void TestCallList::newCallDuringBuildWaits() {
+    CallList list;
+    QAbstractItemModelTester tester(list.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    CallRow row;
+    row[ColNumber] = QStringLiteral("during");
+    row[ColPort] = QStringLiteral("1");
+    bool sent = false;
+    CallList::Services s;
+    s.breathe = [&] {
+        if (sent) return;
+        sent = true;
+        QVERIFY(list.isBusy());
+        QVERIFY(list.addNewCall(row, kAll));
+        // A second build or filtering while busy changes nothing.
+        HandOver other{{startLine("x", Clock::today())}, {endLine("1", "11", "a")}, {}};
+        QCOMPARE(list.buildCallList(std::move(other), kAll, false).rows, -1);
+        QVERIFY(!other.isEmpty());
+    };
+    list.setServices(s);
+    list.buildCallList(threeDays(Clock::today()), kAll, false);
+    QVERIFY(!list.isBusy());
+    QCOMPARE(list.model()->rowCount(), 7);
+    QCOMPARE(list.model()->text(0, ColNumber), QStringLiteral("during"));
+}
+
+void TestCallList::selectionFollowsCall() {
+    CallList list;
+    list.buildCallList(threeDays(Clock::today()), kAll, false);
+    CallListModel* m = list.model();
+    QPersistentModelIndex sel(m->index(2, ColNumber));
+    QCOMPARE(sel.data().toString(), QStringLiteral("061b"));
+    m->sort(ColNumber, Qt::AscendingOrder);
+    QCOMPARE(sel.row(), 3);
+    QCOMPARE(sel.data().toString(), QStringLiteral("061b"));
+    list.filterSelect(FilterMenu::Days, 1);
+    QVERIFY(!sel.isValid()); // filtered out
+}
+
+void TestCallList::headerSortAndFilterOrder() {
+    CallList list;
+    list.buildCallList(threeDays(Clock::today()), kAll, false);
+    CallListModel* m = list.model();
+    m->sort(ColDate, Qt::AscendingOrder);
+    QCOMPARE(numbers(m), (QStringList{"062a", "062b", "061a", "061b", "060a", "060b"}));
+    m->sort(ColPort, Qt::DescendingOrder);
+    QCOMPARE(m->sortColumn(), int(ColPort));
+    // The next filtering sorts by date again, in the direction last chosen.
+    list.filterActivate();
+    QCOMPARE(m->sortColumn(), int(ColDate));
+    QCOMPARE(numbers(m), (QStringList{"060b", "060a", "061b", "061a", "062b", "062a"}));
+}
+
+QTEST_GUILESS_MAIN(TestCallList)
+#include "tst_calllist.moc"
