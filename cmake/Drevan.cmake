@@ -41,3 +41,12 @@ function(drevan_test name)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()
 endfunction()
+
+# drevan_wanted(<folder name> <out var>): whether DREVAN_ONLY lets this folder in.
+function(drevan_wanted name out)
+  if(NOT DREVAN_ONLY OR name IN_LIST DREVAN_ONLY)
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()

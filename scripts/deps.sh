@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, running and testing need, if missing.
+# Usage: deps.sh [build|test|demo]   (as root, or as a user with sudo)
+set -euo pipefail
+what=${1:-build}
+pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-multimedia-dev libbotan-2-dev libsndfile1-dev
+      qt6-qpa-plugins fonts-dejavu-core)
+case "$what" in
+  test) pkgs+=(xvfb xauth clang libclang-rt-14-dev) ;;
+  demo) pkgs+=(xvfb xauth) ;;
+esac
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "deps.sh: need root or sudo to install: ${missing[*]}" >&2; exit 1; }
+  SUDO=sudo
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,114 @@
+#pragma once
+// The main window: owns the pages and connects them to the client's core. It holds
+// no rule that a test would want to check on its own; those live in the core classes.
+#include "app/ui/FilterMenus.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPointer>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+class QTableWidget;
+class QTimer;
+class QToolBox;
+class QToolButton;
+
+namespace drevan {
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr); // FormCreate
+    ~MainWindow() override;                         // FormDestroy
+
+    // Page indexes of the page stack.
+    enum Page { PageCallList = 0, PageSettings, PageTelBook, PageLanSetting, PageInfo, PageDeviceCntrl, PageLostCalls };
+
+    // --- navigation ---
+    void AdvNavBarPanelActivate(int newIndex);
+    void AdvOfficePagerChange(int index);
+    void showPage(Page page);
+    void backToCallList(); // the two "Vissza" buttons
+
+    // --- timer and date change ---
+    void onTimerTick();
+    void WMTimeChange();
+    QDate ProgDate;
+
+    // --- filters (the menus' effects belong to the call-list core) ---
+    void StoredLastButton(QToolButton* button);
+    void FilterSelect(QAction* item);
+    void FilterSelectRange();
+    void FilterActivate();
+    QToolButton* LastButton = nullptr;
+
+    // Controls that other parts of the program and the tests reach by name.
+    QToolBox* AdvNavBar = nullptr;
+    QStackedWidget* AdvOfficePager = nullptr;
+    QToolButton* Button_FilterDays = nullptr;
+    QToolButton* Button_FilterType = nullptr;
+    QToolButton* Button_FilterLine = nullptr;
+    QToolButton* Button_FilterOp = nullptr;
+    QToolButton* Button_FilterDate = nullptr;
+    QMenu* Filter_Lines = nullptr;
+    QMenu* Filter_Ops = nullptr;
+    QMenu* Filter_Direct = nullptr;
+    QMenu* Filter_Days = nullptr;
+    DateRangePopup* Filter_Datum = nullptr;
+    QLabel* statusPanels[5] = {};
+    QProgressBar* statusProgress = nullptr;
+    QTableWidget* PathGrid = nullptr;
+    QTableWidget* StringGridAccount = nullptr;
+    QListWidget* CheckListBox = nullptr;
+    QListWidget* CheckListBoxOther = nullptr;
+    QButtonGroup* RadioGr_SelectLine = nullptr;
+    QButtonGroup* RadioGr_SelectMode = nullptr;
+    QLineEdit* HostNameEdit = nullptr;
+    QComboBox* ComboBoxPort = nullptr;
+    QPlainTextEdit* DisplayMemo = nullptr;
+    QLabel* StatusBar1Panels[2] = {};
+    QLineEdit* Edit_xls = nullptr;
+    QLineEdit* Edit_doc = nullptr;
+    QCheckBox* CheckBox_XLSopen = nullptr;
+    QCheckBox* CheckBox_DOCopen = nullptr;
+    QLabel* LBL_TotalList = nullptr;
+    QLabel* Label_err = nullptr;
+    QTableView* StringGrid_Calls = nullptr;
+    QPushButton* Button_DevControl = nullptr;
+    QPushButton* Button_SendCommand = nullptr;
+
+    void setStatusText(int panel, const QString& text);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    QWidget* buildNavBar();
+    QWidget* buildCallListPage();
+    QWidget* buildSettingsPage();
+    QWidget* buildTelBookPage();
+    QWidget* buildLanSettingPage();
+    QWidget* buildInfoPage();
+    QWidget* buildDevicePage();
+    QWidget* buildLostCallsPage();
+    void buildStatusBar();
+    void buildFilterMenus();
+    QPushButton* pageButton(const QString& name, const QString& hint, const QString& text, Page page);
+
+    QTimer* m_timer = nullptr;
+    QElapsedTimer m_monotonic;
+    qint64 m_wallAtLastTick = 0;
+};
+
+} // namespace drevan

@@ -1,0 +1,18 @@
+#pragma once
+// Helpers that set up menus and groups of the main window from masks.
+#include <QtGlobal>
+
+class QMenu;
+class QListWidget;
+class QButtonGroup;
+
+namespace drevan {
+
+// Position (from 0) of the menu's default item; 0 when there is no menu.
+int DefaultItemIndex(const QMenu* menu);
+// Ticks item i exactly when bit i of (mask >> shift) is set.
+void MaskToChecks(QListWidget* group, quint32 mask, int shift);
+// Enables button i (by id order) exactly when bit i of (mask >> shift) is set.
+void MaskToButtons(QButtonGroup* group, quint32 mask, int shift);
+
+} // namespace drevan
