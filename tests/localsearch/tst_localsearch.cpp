@@ -1,0 +1,283 @@
+#include "calls/LocalSearch.h"
+#include "platform/Errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <ctime>
+
+using namespace drevan;
+using namespace drevan::calls;
+
+namespace {
+
+// A recorder's data folders in a temporary folder. Paths handed to the search are in
+// the recorder's form: the native root followed by backslash components.
+class RecorderTree {
+public:
+    RecorderTree() { QVERIFY(m_dir.isValid()); }
+
+    QString root() const { return m_dir.path(); }
+    QString data(const QString& unit) const { return root() + QLatin1Char('/') + unit; }
+
+    void writeFile(const QString& relative, const QByteArray& bytes, const QDateTime& modified) {
+        const QString path = root() + QLatin1Char('/') + relative;
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+
+    FPathList paths(const QString& master, const QString& slave) const {
+        FPathList p;
+        p.PathMaster = master.isEmpty() ? QString() : data(master);
+        p.PathSlave = slave.isEmpty() ? QString() : data(slave);
+        p.deriveRecordPaths();
+        return p;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Noon UTC keeps the local date the same in every time zone of the test machines.
+QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(12, 0), Qt::UTC); }
+
+} // namespace
+
+class TestLocalSearch : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void replyInFolderOrder();
+    void slaveEqualToMaster_data();
+    void slaveEqualToMaster();
+    void folders_data();
+    void folders();
+    void noRecordFileNoReply();
+    void recordsWithoutRecordings();
+    void fileSelection();
+    void linesAndEncodings_data();
+    void linesAndEncodings();
+    void dateIsLocalLastWriteTime();
+    void hooks();
+    void abortDuringSearch();
+    void unreadableRecordFile();
+    void fileMatchByMask();
+};
+
+void TestLocalSearch::replyInFolderOrder() {
+    RecorderTree t;
+    t.writeFile("S/Incall/4.dat", "s4\r\ne4\r\n", day(2024, 1, 4));
+    t.writeFile("S/Outcall/3.dat", "s3\r\ne3\r\n", day(2024, 1, 3));
+    t.writeFile("M/Incall/2.dat", "s2\r\ne2\r\n", day(2024, 1, 2));
+    t.writeFile("M/Outcall/1.dat", "s1\r\ne1\r\n", day(2024, 1, 1));
+    t.writeFile("M/Voicelogs/a.wav", "RIFF", day(2024, 1, 1));
+    t.writeFile("S/Voicelogs/b.WAV", "RIFF", day(2024, 1, 1));
+    const FPathList p = t.paths("M", "S");
+    const auto reply = LocalSearch(p);
+    QVERIFY(reply);
+    const QStringList expected = {
+        "datfiles", "8",
+        "s1,2024. 01. 01.", "e1,2024. 01. 01.", "s2,2024. 01. 02.", "e2,2024. 01. 02.",
+        "s3,2024. 01. 03.", "e3,2024. 01. 03.", "s4,2024. 01. 04.", "e4,2024. 01. 04.",
+        "wavs", "2",
+        p.RecordPath_M + "a.wav", p.RecordPath_S + "b.WAV",
+    };
+    QCOMPARE(*reply, expected);
+    QVERIFY(p.RecordPath_M.endsWith(QLatin1String("\\Voicelogs\\"))); // paths stay in the recorder's form
+}
+
+void TestLocalSearch::slaveEqualToMaster_data() {
+    QTest::addColumn<QString>("slave");
+    QTest::addColumn<int>("copies");
+    QTest::newRow("same folder") << "M" << 1;
+    // Compared exactly, so a folder that differs in letter case only is searched twice.
+    QTest::newRow("same folder in other case") << "m" << 2;
+}
+
+void TestLocalSearch::slaveEqualToMaster() {
+    QFETCH(QString, slave);
+    QFETCH(int, copies);
+    RecorderTree t;
+    t.writeFile("M/Incall/1.dat", "s\r\ne\r\n", day(2024, 5, 6));
+    t.writeFile("M/Voicelogs/a.wav", "", day(2024, 5, 6));
+    const auto reply = LocalSearch(t.paths("M", slave));
+    QVERIFY(reply);
+    QCOMPARE(reply->at(1), QString::number(2 * copies));
+    QCOMPARE(reply->at(2 + 2 * copies + 1), QString::number(copies));
+}
+
+void TestLocalSearch::folders_data() {
+    QTest::addColumn<QString>("master");
+    QTest::addColumn<QString>("slave");
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<QStringList>("recordings");
+    QTest::newRow("master and slave")
+        << "C:\\M" << "C:\\S" << QStringList{"C:\\M\\Outcall\\", "C:\\M\\Incall\\", "C:\\S\\Outcall\\", "C:\\S\\Incall\\"}
+        << QStringList{"C:\\M\\Voicelogs\\", "C:\\S\\Voicelogs\\"};
+    QTest::newRow("slave equal to master") << "C:\\M" << "C:\\M"
+                                           << QStringList{"C:\\M\\Outcall\\", "C:\\M\\Incall\\"}
+                                           << QStringList{"C:\\M\\Voicelogs\\"};
+    // An empty data folder names no folder, not "\Outcall\" at the root of the drive.
+    QTest::newRow("no slave") << "C:\\M" << "" << QStringList{"C:\\M\\Outcall\\", "C:\\M\\Incall\\"}
+                              << QStringList{"C:\\M\\Voicelogs\\"};
+    QTest::newRow("no master") << "" << "C:\\S" << QStringList{"C:\\S\\Outcall\\", "C:\\S\\Incall\\"}
+                               << QStringList{"C:\\S\\Voicelogs\\"};
+    QTest::newRow("no folders") << "" << "" << QStringList{} << QStringList{};
+}
+
+void TestLocalSearch::folders() {
+    QFETCH(QString, master);
+    QFETCH(QString, slave);
+    QFETCH(QStringList, records);
+    QFETCH(QStringList, recordings);
+    FPathList p;
+    p.PathMaster = master;
+    p.PathSlave = slave;
+    p.deriveRecordPaths();
+    QCOMPARE(recordFolders(p), records);
+    QCOMPARE(recordingFolders(p), recordings);
+}
+
+void TestLocalSearch::noRecordFileNoReply() {
+    RecorderTree t;
+    t.writeFile("M/Voicelogs/a.wav", "", day(2024, 1, 1));
+    t.writeFile("M/Incall/notes.txt", "s\r\ne\r\n", day(2024, 1, 1));
+    int breaths = 0;
+    LocalSearchHooks hooks;
+    hooks.breathe = [&] { return ++breaths > 0; };
+    QVERIFY(!LocalSearch(t.paths("M", "S"), hooks));
+    QCOMPARE(breaths, 0);
+    QVERIFY(!LocalSearch(t.paths("", "")));
+}
+
+void TestLocalSearch::recordsWithoutRecordings() {
+    RecorderTree t;
+    t.writeFile("M/Outcall/1.dat", "s\r\ne\r\n", day(2024, 1, 1));
+    const auto reply = LocalSearch(t.paths("M", ""));
+    QVERIFY(reply);
+    QCOMPARE(*reply, (QStringList{"datfiles", "2", "s,2024. 01. 01.", "e,2024. 01. 01.", "wavs", "0"}));
+}
+
+void TestLocalSearch::fileSelection() {
+    // Masks ignore letter case, names are taken in name order ignoring case, and
+    // neither sub-folders nor folders named like files count.
+    RecorderTree t;
+    t.writeFile("M/Incall/b.dat", "b\r\n", day(2024, 1, 1));
+    t.writeFile("M/Incall/A.DAT", "a\r\n", day(2024, 1, 1));
+    t.writeFile("M/Incall/c.Dat", "c\r\n", day(2024, 1, 1));
+    t.writeFile("M/Incall/d.dat.bak", "x\r\n", day(2024, 1, 1));
+    t.writeFile("M/Incall/sub/e.dat", "x\r\n", day(2024, 1, 1));
+    QVERIFY(QDir().mkpath(t.root() + "/M/Incall/folder.dat"));
+    t.writeFile("M/voicelogs/Z.wav", "", day(2024, 1, 1)); // folder found whatever its case
+    t.writeFile("M/voicelogs/y.WAV", "", day(2024, 1, 1));
+    t.writeFile("M/voicelogs/x.wav.txt", "", day(2024, 1, 1));
+    const FPathList p = t.paths("M", "");
+    const auto reply = LocalSearch(p);
+    QVERIFY(reply);
+    QCOMPARE(*reply, (QStringList{"datfiles", "3", "a,2024. 01. 01.", "b,2024. 01. 01.", "c,2024. 01. 01.", "wavs", "2",
+                                  p.RecordPath_M + "y.WAV", p.RecordPath_M + "Z.wav"}));
+}
+
+void TestLocalSearch::linesAndEncodings_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("code page without BOM") << QByteArray("Bej\xF6v\xF6,\xF5\r\nx\r\n") << QStringList{"Bejövö,ő", "x"};
+    QTest::newRow("UTF-8 BOM") << QByteArray("\xEF\xBB\xBF\xC5\x91r\r\nx") << QStringList{"őr", "x"};
+    QTest::newRow("UTF-16LE BOM") << QByteArray("\xFF\xFEq\0\r\0\n\0z\0", 10) << QStringList{"q", "z"};
+    QTest::newRow("LF and CR line ends") << QByteArray("a\nb\rc\r\n") << QStringList{"a", "b", "c"};
+    // An empty line would pair every later start line with the wrong end line.
+    QTest::newRow("empty lines skipped") << QByteArray("a\r\n\r\nb\r\n\r\n") << QStringList{"a", "b"};
+    QTest::newRow("odd line count kept as is") << QByteArray("s1\r\ne1\r\ns2\r\n") << QStringList{"s1", "e1", "s2"};
+    QTest::newRow("empty file") << QByteArray() << QStringList{};
+}
+
+void TestLocalSearch::linesAndEncodings() {
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, lines);
+    RecorderTree t;
+    t.writeFile("M/Incall/1.dat", content, day(2023, 12, 31));
+    const auto reply = LocalSearch(t.paths("M", ""));
+    QVERIFY(reply);
+    QStringList expected{"datfiles", QString::number(lines.size())};
+    for (const QString& line : lines) expected << line + ",2023. 12. 31.";
+    expected << "wavs" << "0";
+    QCOMPARE(*reply, expected);
+}
+
+void TestLocalSearch::dateIsLocalLastWriteTime() {
+    // The test runs in Budapest time (set in main): 23:30 UTC is already the next day.
+    RecorderTree t;
+    t.writeFile("M/Incall/1.dat", "s\r\ne\r\n", QDateTime(QDate(2024, 3, 4), QTime(23, 30), Qt::UTC));
+    const auto reply = LocalSearch(t.paths("M", ""));
+    QVERIFY(reply);
+    QCOMPARE(reply->at(2), QStringLiteral("s,2024. 03. 05."));
+}
+
+void TestLocalSearch::hooks() {
+    RecorderTree t;
+    t.writeFile("M/Incall/1.dat", "s\r\ne\r\n", day(2024, 1, 1));
+    QStringList events;
+    LocalSearchHooks hooks;
+    hooks.breathe = [&] {
+        events << "breathe";
+        return true;
+    };
+    hooks.clearDisplay = [&] { events << "clear"; };
+    QVERIFY(LocalSearch(t.paths("M", ""), hooks));
+    QCOMPARE(events, (QStringList{"breathe", "breathe", "clear"}));
+}
+
+void TestLocalSearch::abortDuringSearch() {
+    RecorderTree t;
+    t.writeFile("M/Incall/1.dat", "s\r\ne\r\n", day(2024, 1, 1));
+    for (int abortAt = 1; abortAt <= 2; ++abortAt) {
+        int breaths = 0;
+        bool cleared = false;
+        LocalSearchHooks hooks;
+        hooks.breathe = [&] { return ++breaths < abortAt; };
+        hooks.clearDisplay = [&] { cleared = true; };
+        QVERIFY(!LocalSearch(t.paths("M", ""), hooks));
+        QCOMPARE(breaths, abortAt);
+        QVERIFY(!cleared);
+    }
+}
+
+void TestLocalSearch::unreadableRecordFile() {
+    RecorderTree t;
+    t.writeFile("M/Incall/1.dat", "s\r\ne\r\n", day(2024, 1, 1));
+    // A link whose target is gone is listed but cannot be read (even by root).
+    QVERIFY(QFile::link(t.root() + "/gone", t.root() + "/M/Incall/2.dat"));
+    try {
+        LocalSearch(t.paths("M", ""));
+        QFAIL("no error");
+    } catch (const AppError& e) {
+        QCOMPARE(e.kind(), AppError::Kind::FileOpen);
+        QVERIFY2(e.message().contains(QLatin1String("2.dat")), qPrintable(e.message()));
+    }
+}
+
+void TestLocalSearch::fileMatchByMask() {
+    LocalSearchResults results;
+    const FileDetails file{"C:\\M\\Incall\\", "1.dat", "/x/1.dat", 3, QDateTime()};
+    FindFileFileMatch(recordFileMask(), file, results);
+    FindFileFileMatch(recordingFileMask(), {"C:\\M\\Voicelogs\\", "a.wav", "/x/a.wav", 0, QDateTime()}, results);
+    FindFileFileMatch(QStringLiteral("*.*"), file, results);
+    QCOMPARE(results.recordFiles.size(), 1);
+    QCOMPARE(results.recordFiles[0].name, QStringLiteral("1.dat"));
+    QCOMPARE(results.audioFiles, QStringList{"C:\\M\\Voicelogs\\a.wav"});
+}
+
+int main(int argc, char** argv) {
+    qputenv("TZ", "Europe/Budapest");
+    tzset();
+    QCoreApplication app(argc, argv);
+    TestLocalSearch test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_localsearch.moc"
