@@ -117,6 +117,18 @@ bool CallList::addNewCall(const CallRow& row, quint32 access) {
     return true;
 }
 
+QString CallList::numberAt(int row) const {
+    if (row < 0 || row >= allRowCount()) return QString();
+    return m_model.store().text(m_model.store().idAtOrder(row), ColNumber);
+}
+
+void CallList::setNameAddress(int row, const QString& name, const QString& address) {
+    if (row < 0 || row >= allRowCount()) return;
+    const CallStore::RowId id = m_model.store().idAtOrder(row);
+    m_model.mutableStore().setText(id, ColName, name);
+    m_model.mutableStore().setText(id, ColAddress, address);
+}
+
 void CallList::runPendingNewCalls() {
     if (m_busy) return;
     auto pending = std::move(m_pendingNewCalls);

@@ -76,6 +76,13 @@ public:
     // when the row is refused; a row that arrives during a build is added after it.
     bool addNewCall(const CallRow& row, quint32 access);
 
+    // Every row, filtered or not, in the list's own order: the phone book gives names
+    // and addresses to all of them ("Vissza"). Call namesChanged() when done.
+    int allRowCount() const { return static_cast<int>(m_model.store().size()); }
+    QString numberAt(int row) const;
+    void setNameAddress(int row, const QString& name, const QString& address);
+    void namesChanged() { m_model.cellsChanged(ColName, ColAddress); }
+
 Q_SIGNALS:
     void countersChanged();           // the two labels
     void filterStateChanged();        // captions, menus' items, pickers

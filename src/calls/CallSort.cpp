@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 namespace drevan::calls {
 namespace {
@@ -44,26 +45,36 @@ std::vector<quint64> poolKeys(const StringPool& pool, quint64 (*key)(const QStri
     return keys;
 }
 
-// Ranks of the distinct texts of a column under a comparison; equal texts share a rank.
-template <class Less> std::vector<quint64> poolRanks(const StringPool& pool, Less less) {
-    std::vector<quint32> order(pool.size());
+// Ranks of the distinct texts of a column under a comparison of their ids; texts that
+// compare equal share a rank.
+template <class Less> std::vector<quint64> rankIds(quint32 count, Less less) {
+    std::vector<quint32> order(count);
     std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return less(pool.at(a), pool.at(b)); });
-    std::vector<quint64> rank(pool.size());
+    std::sort(order.begin(), order.end(), less);
+    std::vector<quint64> rank(count);
     quint64 r = 0;
     for (size_t i = 0; i < order.size(); ++i) {
-        if (i > 0 && less(pool.at(order[i - 1]), pool.at(order[i]))) ++r;
+        if (i > 0 && less(order[i - 1], order[i])) ++r;
         rank[order[i]] = r;
     }
     return rank;
 }
 
-bool numericLess(const QString& a, const QString& b) {
-    const auto x = readInteger(a);
-    const auto y = readInteger(b);
-    if (x && y) return *x < *y;
-    if (x.has_value() != y.has_value()) return x.has_value(); // integers first
-    return a < b;
+template <class Less> std::vector<quint64> poolRanks(const StringPool& pool, Less less) {
+    return rankIds(pool.size(), [&](quint32 a, quint32 b) { return less(pool.at(a), pool.at(b)); });
+}
+
+// Integers by value first, then the other texts by their text.
+std::vector<quint64> numericRanks(const StringPool& pool) {
+    std::vector<std::optional<qint64>> values(pool.size());
+    for (quint32 i = 0; i < pool.size(); ++i) values[i] = readInteger(pool.at(i));
+    return rankIds(pool.size(), [&](quint32 a, quint32 b) {
+        const auto& x = values[a];
+        const auto& y = values[b];
+        if (x && y) return *x < *y;
+        if (x.has_value() != y.has_value()) return x.has_value();
+        return pool.at(a) < pool.at(b);
+    });
 }
 
 } // namespace
@@ -93,14 +104,16 @@ void sortByColumn(const CallStore& store, std::vector<RowId>& ids, int column, Q
     const StringPool& pool = store.pool(column);
     std::vector<quint64> rank;
     switch (column) {
-    case ColTime:
-        rank = poolRanks(pool, [](const QString& a, const QString& b) {
-            const int x = readCallTime(a), y = readCallTime(b);
-            return x != y ? x < y : (x < 0 && a < b);
+    case ColTime: {
+        const auto times = poolKeys(pool, timeKey);
+        // Unreadable times (key 0) first, ordered by their text.
+        rank = rankIds(pool.size(), [&](quint32 a, quint32 b) {
+            return times[a] != times[b] ? times[a] < times[b] : (times[a] == 0 && pool.at(a) < pool.at(b));
         });
         break;
+    }
     case ColOperator:
-    case ColPort: rank = poolRanks(pool, numericLess); break;
+    case ColPort: rank = numericRanks(pool); break;
     case ColName:
     case ColAddress:
         rank = poolRanks(pool, [](const QString& a, const QString& b) { return a.localeAwareCompare(b) < 0; });

@@ -95,6 +95,11 @@ public:
 
     // Row ids in the list's own order: newcall rows, newest first, then the built rows.
     std::vector<RowId> idsInOrder() const;
+    // The id of the row at a position of that order (0 <= index < size()).
+    RowId idAtOrder(qsizetype index) const {
+        const auto top = static_cast<qsizetype>(m_top.size());
+        return index < top ? static_cast<RowId>(top - 1 - index) | kTopBit : static_cast<RowId>(index - top);
+    }
 
     void reserve(qsizetype rows) { m_body.reserve(static_cast<size_t>(rows)); }
 

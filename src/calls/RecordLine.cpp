@@ -4,24 +4,23 @@ namespace drevan::calls {
 
 QStringList splitRecordLine(QStringView line) {
     QStringList fields;
-    QString current;
+    qsizetype start = 0;
     QChar quote; // the quote character that is open, or null
-    auto flush = [&] {
-        if (!current.isEmpty()) fields.append(current);
-        current.clear();
+    auto flush = [&](qsizetype end) {
+        if (end > start) fields.append(line.mid(start, end - start).toString());
+        start = end + 1;
     };
-    for (const QChar c : line) {
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
         if (!quote.isNull()) {
-            current += c;
             if (c == quote) quote = QChar();
         } else if (c == QLatin1Char(',')) {
-            flush();
-        } else {
-            if (c == QLatin1Char('"') || c == QLatin1Char('\'')) quote = c;
-            current += c;
+            flush(i);
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
         }
     }
-    flush();
+    flush(line.size());
     return fields;
 }
 

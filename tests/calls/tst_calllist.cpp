@@ -72,6 +72,7 @@ private Q_SLOTS:
     void newCallDuringBuildWaits();
     void selectionFollowsCall();
     void headerSortAndFilterOrder();
+    void namesReachHiddenRows();
 };
 
 void TestCallList::modelShape() {
@@ -286,6 +287,34 @@ void TestCallList::headerSortAndFilterOrder() {
     list.filterActivate();
     QCOMPARE(m->sortColumn(), int(ColDate));
     QCOMPARE(numbers(m), (QStringList{"060b", "060a", "061b", "061a", "062b", "062a"}));
+}
+
+void TestCallList::namesReachHiddenRows() {
+    CallList list;
+    list.buildCallList(threeDays(Clock::today()), kAll, false);
+    list.filterSelect(FilterMenu::Days, 1);
+    CallRow row;
+    row[ColNumber] = QStringLiteral("top");
+    row[ColPort] = QStringLiteral("1");
+    list.addNewCall(row, kAll);
+    // The list's own order: the newcall row first, then the built rows, filtered or not.
+    QCOMPARE(list.allRowCount(), 7);
+    QStringList all;
+    for (int r = 0; r < list.allRowCount(); ++r) all << list.numberAt(r);
+    QCOMPARE(all, (QStringList{"top", "060a", "060b", "061a", "061b", "062a", "062b"}));
+    QSignalSpy changed(list.model(), &QAbstractItemModel::dataChanged);
+    list.setNameAddress(6, QStringLiteral("Rejtett"), QStringLiteral("Pécs")); // hidden by the filter
+    list.setNameAddress(0, QStringLiteral("Új"), QString());
+    list.namesChanged();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(list.model()->text(0, ColName), QStringLiteral("Új"));
+    list.filterSelect(FilterMenu::Days, 0);
+    const int r = int(std::find(list.model()->visibleRows().begin(), list.model()->visibleRows().end(),
+                                list.model()->store().idAtOrder(6)) -
+                      list.model()->visibleRows().begin());
+    QCOMPARE(list.model()->text(r, ColNumber), QStringLiteral("062b"));
+    QCOMPARE(list.model()->text(r, ColAddress), QStringLiteral("Pécs"));
+    QCOMPARE(list.numberAt(7), QString());
 }
 
 QTEST_GUILESS_MAIN(TestCallList)
