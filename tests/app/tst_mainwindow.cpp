@@ -1,0 +1,227 @@
+#include "app/ui/MainWindow.h"
+
+#include "platform/Clock.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QDateEdit>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QToolBox>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace drevan;
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { Clock::setFixed(QDateTime(QDate(2024, 3, 10), QTime(12, 0))); }
+    void cleanup() { Clock::clearFixed(); }
+    void presets();
+    void filterMenus_data();
+    void filterMenus();
+    void datePopup();
+    void statusBar();
+    void pageButtons_data();
+    void pageButtons();
+    void panelActivation();
+    void filterButtonsFollowPage();
+    void backButtonsReturnToCallList_data();
+    void backButtonsReturnToCallList();
+    void filterSelectWritesItsOwnButton();
+    void dateChangeReappliesDayFilter();
+};
+
+void TestMainWindow::presets() {
+    MainWindow w;
+    QCOMPARE(w.windowTitle(), QStringLiteral("Drevan Call Recorder Client"));
+    QCOMPARE(w.AdvOfficePager->count(), 7);
+    const QStringList pages{QStringLiteral("Page_CallList"), QStringLiteral("Page_Settings"), QStringLiteral("Page_TelBook"),
+                            QStringLiteral("Page_LanSetting"), QStringLiteral("Page_Info"), QStringLiteral("Page_DeviceCntrl"),
+                            QStringLiteral("Page_LostCalls")};
+    for (int i = 0; i < pages.size(); ++i) QCOMPARE(w.AdvOfficePager->widget(i)->objectName(), pages[i]);
+    QCOMPARE(w.AdvOfficePager->currentIndex(), 0);
+    QCOMPARE(w.AdvNavBar->currentIndex(), 0);
+    QCOMPARE(w.AdvNavBar->itemText(0), QStringLiteral("Híváslista"));
+    QCOMPARE(w.AdvNavBar->itemText(1), QStringLiteral("Beállítás"));
+    const QStringList account{QStringLiteral("IP cím"), QStringLiteral("Számítógép"), QStringLiteral("Felhasználó"),
+                              QStringLiteral("Kapcsolat")};
+    for (int r = 0; r < 4; ++r) QCOMPARE(w.StringGridAccount->item(r, 0)->text(), account[r]);
+    QVERIFY(!w.RadioGr_SelectMode->button(0)->isEnabled());
+    QCOMPARE(w.RadioGr_SelectMode->button(0)->text(), QStringLiteral("Letiltva"));
+    QVERIFY(w.RadioGr_SelectMode->button(1)->isEnabled());
+    QVERIFY(!w.Button_DevControl->isEnabled());
+    QCOMPARE(w.LBL_TotalList->text(), QStringLiteral("Listázott rekordok: 0"));
+    QCOMPARE(w.Label_err->text(), QStringLiteral("Törölt felvételek: 0"));
+    QCOMPARE(w.PathGrid->rowCount(), 12);
+    QCOMPARE(w.PathGrid->columnCount(), 2);
+    QCOMPARE(w.PathGrid->columnWidth(0), 80);
+    QCOMPARE(w.PathGrid->columnWidth(1), 266);
+    QCOMPARE(w.ProgDate, QDate(2024, 3, 10));
+    // Info page: the four bold titles.
+    auto* info = w.AdvOfficePager->widget(MainWindow::PageInfo);
+    QCOMPARE(info->findChild<QLabel*>(QStringLiteral("InfoTitle3"))->text(), QStringLiteral("Telefonkönyv feltöltése, szerkesztése"));
+    QVERIFY(info->findChild<QLabel*>(QStringLiteral("InfoTitle1"))->font().bold());
+    bool doubleBlank = false;
+    for (QLabel* l : info->findChildren<QLabel*>())
+        doubleBlank |= l->text().endsWith(QStringLiteral("nevek hozzáadása  telefonszámokhoz"));
+    QVERIFY(doubleBlank);
+}
+
+void TestMainWindow::filterMenus_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("lines") << "Button_FilterLine" << "FilterLineMenu"
+                           << QStringList{"Mind", "Vonal 1", "Vonal 2", "Vonal 3", "Vonal 4", "Vonal 5", "Vonal 6", "Vonal 7", "Vonal 8"};
+    QTest::newRow("ops") << "Button_FilterOp" << "FilterOpsMenu"
+                         << QStringList{"Mind", "Operátor 1", "Operátor 2", "Operátor 3", "Operátor 4"};
+    QTest::newRow("type") << "Button_FilterType" << "FilterTypeMenu" << QStringList{"Mind", "Bejövö", "Kimenö"};
+    QTest::newRow("days") << "Button_FilterDays" << "FilterDaysMenu"
+                          << QStringList{"Mind", "Mai nap", "Tegnap", "Elmúlt hét", "Elmúlt 30 nap"};
+}
+
+void TestMainWindow::filterMenus() {
+    QFETCH(QString, button);
+    QFETCH(QString, menu);
+    QFETCH(QStringList, items);
+    MainWindow w;
+    auto* b = w.findChild<QToolButton*>(button);
+    QVERIFY(b);
+    QCOMPARE(b->text(), QStringLiteral("Mind"));
+    QVERIFY(b->menu());
+    QCOMPARE(b->menu()->objectName(), menu);
+    const auto actions = b->menu()->actions();
+    QCOMPARE(actions.size(), items.size());
+    for (int i = 0; i < items.size(); ++i) {
+        QCOMPARE(actions[i]->text(), items[i]);
+        QCOMPARE(actions[i]->objectName(), menu + QString::number(i));
+        QCOMPARE(actions[i]->data().toInt(), i);
+    }
+    QCOMPARE(b->menu()->defaultAction(), actions[0]);
+}
+
+void TestMainWindow::datePopup() {
+    MainWindow w;
+    QCOMPARE(w.Filter_Datum->objectName(), QStringLiteral("DatumFilterMenu"));
+    QCOMPARE(w.Filter_Datum->DateFromLabel->text(), QStringLiteral("Kezdö dátum"));
+    QCOMPARE(w.Filter_Datum->DateToLabel->text(), QStringLiteral("Záró dátum"));
+    QCOMPARE(w.Filter_Datum->DateFromLabel->size(), QSize(230, 22));
+    QCOMPARE(w.Filter_Datum->DateFromSelector->date(), QDate(2012, 1, 1));
+    QCOMPARE(w.Filter_Datum->DatetoSelector->date(), QDate(2030, 1, 1));
+    QCOMPARE(w.Filter_Datum->DateFromSelector->width(), 230);
+    QCOMPARE(w.Filter_Datum->DateFromSelector->font().pointSize(), 11);
+    // Hungarian long date whatever the locale: the month is written out.
+    QVERIFY(w.Filter_Datum->DateFromSelector->text().contains(QStringLiteral("január")));
+    QCOMPARE(w.Filter_Datum->closeButton->text(), QStringLiteral("Bezár"));
+    QCOMPARE(w.Filter_Datum->applyButton->text(), QStringLiteral("Beállít"));
+}
+
+void TestMainWindow::statusBar() {
+    MainWindow w;
+    const QString texts[5] = {QStringLiteral("12:00:00"), QStringLiteral("Felhasználó:"), QStringLiteral("Idözóna:"),
+                              QStringLiteral("Master: Disconnect"), QStringLiteral("00:00")};
+    const int widths[5] = {70, 186, 83, 120, 82};
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(w.statusPanels[i]->text(), texts[i]);
+        QCOMPARE(w.statusPanels[i]->width(), widths[i]);
+    }
+    QCOMPARE(w.statusProgress->maximum(), 100);
+    QCOMPARE(w.statusProgress->width(), 50);
+}
+
+void TestMainWindow::pageButtons_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<int>("page");
+    QTest::newRow("folders") << "AdvGlowButton3" << "Mappák beállításai" << int(MainWindow::PageSettings);
+    QTest::newRow("system") << "AdvGlowButton1" << "Rendszer beállítások" << int(MainWindow::PageLanSetting);
+    QTest::newRow("book") << "Button_telbook" << "Telefonkönyv" << int(MainWindow::PageTelBook);
+    QTest::newRow("book from list") << "AdvGlowButton4" << "Telefonkönyv szerkesztése" << int(MainWindow::PageTelBook);
+    QTest::newRow("lost") << "Button_GoLostCall" << "Nem fogadott hívások listája" << int(MainWindow::PageLostCalls);
+}
+
+void TestMainWindow::pageButtons() {
+    QFETCH(QString, button);
+    QFETCH(QString, hint);
+    QFETCH(int, page);
+    MainWindow w;
+    auto* b = w.findChild<QPushButton*>(button);
+    QVERIFY(b);
+    QCOMPARE(b->toolTip(), hint);
+    b->click();
+    QCOMPARE(w.AdvOfficePager->currentIndex(), page);
+}
+
+void TestMainWindow::panelActivation() {
+    MainWindow w;
+    w.showPage(MainWindow::PageTelBook);
+    w.AdvNavBar->setCurrentIndex(1);
+    QCOMPARE(w.AdvOfficePager->currentIndex(), int(MainWindow::PageInfo));
+    w.showPage(MainWindow::PageSettings);
+    w.AdvNavBar->setCurrentIndex(0);
+    QCOMPARE(w.AdvOfficePager->currentIndex(), int(MainWindow::PageCallList));
+}
+
+void TestMainWindow::filterButtonsFollowPage() {
+    MainWindow w;
+    for (int page = 0; page < 7; ++page) {
+        w.AdvOfficePager->setCurrentIndex(page);
+        for (QToolButton* b : {w.Button_FilterDays, w.Button_FilterType, w.Button_FilterLine, w.Button_FilterOp, w.Button_FilterDate})
+            QCOMPARE(b->isEnabled(), page == 0);
+    }
+}
+
+void TestMainWindow::backButtonsReturnToCallList_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("panel");
+    QTest::newRow("book, settings panel") << "Button_GotoCallList" << int(MainWindow::PageTelBook) << 1;
+    QTest::newRow("book, list panel") << "Button_GotoCallList" << int(MainWindow::PageTelBook) << 0;
+    QTest::newRow("lost, settings panel") << "Button_GotoCallist" << int(MainWindow::PageLostCalls) << 1;
+    QTest::newRow("lost, list panel") << "Button_GotoCallist" << int(MainWindow::PageLostCalls) << 0;
+}
+
+void TestMainWindow::backButtonsReturnToCallList() {
+    QFETCH(QString, button);
+    QFETCH(int, page);
+    QFETCH(int, panel);
+    MainWindow w;
+    w.AdvNavBar->setCurrentIndex(panel);
+    w.AdvOfficePager->setCurrentIndex(page);
+    auto* b = w.findChild<QPushButton*>(button);
+    QVERIFY(b);
+    QCOMPARE(b->text(), QStringLiteral("Vissza"));
+    b->click();
+    QCOMPARE(w.AdvNavBar->currentIndex(), 0);
+    QCOMPARE(w.AdvOfficePager->currentIndex(), int(MainWindow::PageCallList));
+}
+
+void TestMainWindow::filterSelectWritesItsOwnButton() {
+    MainWindow w;
+    w.StoredLastButton(w.Button_FilterLine); // opened last, but the days menu is chosen from
+    w.Filter_Days->actions().at(2)->trigger();
+    QCOMPARE(w.Button_FilterDays->text(), QStringLiteral("Tegnap"));
+    QCOMPARE(w.Button_FilterLine->text(), QStringLiteral("Mind"));
+    QCOMPARE(w.Filter_Days->defaultAction(), w.Filter_Days->actions().at(2));
+    QCOMPARE(w.Button_FilterDays->property("Tag").toInt(), 2);
+}
+
+void TestMainWindow::dateChangeReappliesDayFilter() {
+    MainWindow w;
+    w.Filter_Days->actions().at(1)->trigger(); // "Mai nap"
+    Clock::setFixed(QDateTime(QDate(2024, 3, 11), QTime(0, 0, 1)));
+    w.onTimerTick();
+    QCOMPARE(w.ProgDate, QDate(2024, 3, 11));
+    QTRY_COMPARE(w.LastButton, w.Button_FilterDays);
+    QCOMPARE(w.Button_FilterDays->text(), QStringLiteral("Mai nap"));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
