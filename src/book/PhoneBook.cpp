@@ -1,0 +1,266 @@
+#include "book/PhoneBook.h"
+
+#include "book/GridStream.h"
+#include "platform/AppData.h"
+#include "platform/Errors.h"
+#include "platform/NativePath.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace drevan::book {
+namespace {
+// Far above any real book (65 536 rows of long names stay well below it); keeps a
+// stray huge file from being read into memory.
+constexpr qint64 MaxBookFileBytes = qint64(256) * 1024 * 1024;
+
+QString canonical(const QString& path) {
+    const QString c = QFileInfo(path).canonicalFilePath();
+    return c.isEmpty() ? QFileInfo(path).absoluteFilePath() : c;
+}
+} // namespace
+
+PhoneBook::PhoneBook(QObject* parent) : QObject(parent) { setDesignState(); }
+
+void PhoneBook::setDesignState() {
+    m_grid = Grid(ColumnCount, 2);
+    m_grid.setCell(NumberColumn, 0, QStringLiteral("Telefonszám"));
+    m_grid.setCell(NameColumn, 0, QStringLiteral("Név"));
+    m_grid.setCell(AddressColumn, 0, QStringLiteral("Cím"));
+    const int widths[ColumnCount] = {30, 103, 161, 268};
+    for (int c = 0; c < ColumnCount; ++c) m_grid.setColWidth(c, widths[c]);
+    rebuildIndex();
+}
+
+void PhoneBook::rebuildIndex() {
+    m_grid.resetTopInsertions();
+    m_index.assign(size_t(m_grid.colCount()), {});
+    for (int c = 1; c < m_grid.colCount(); ++c) {
+        auto& byText = m_index[size_t(c)];
+        byText.reserve(m_grid.rowCount());
+        for (int r = 1; r < m_grid.rowCount(); ++r) {
+            const QString* text = m_grid.cellPtr(c, r);
+            // Rows are visited top to bottom, so every list stays in top-most-first order.
+            if (text && !text->isEmpty()) byText[matchKey(*text)].push_back(idOfRow(r));
+        }
+    }
+}
+
+void PhoneBook::indexAdd(int col, const QString& text, RowId id) {
+    if (text.isEmpty() || col < 1 || size_t(col) >= m_index.size()) return;
+    std::vector<RowId>& ids = m_index[size_t(col)][matchKey(text)];
+    ids.insert(std::lower_bound(ids.begin(), ids.end(), id), id);
+}
+
+void PhoneBook::indexRemove(int col, const QString& text, RowId id) {
+    if (text.isEmpty() || col < 1 || size_t(col) >= m_index.size()) return;
+    auto& byText = m_index[size_t(col)];
+    const auto it = byText.find(matchKey(text));
+    if (it == byText.end()) return;
+    std::vector<RowId>& ids = it.value();
+    const auto pos = std::lower_bound(ids.begin(), ids.end(), id);
+    if (pos != ids.end() && *pos == id) ids.erase(pos);
+    if (ids.empty()) byText.erase(it);
+}
+
+bool PhoneBook::setCell(int col, int row, const QString& text) {
+    if (col < 1 || col >= m_grid.colCount() || row < 1 || row >= m_grid.rowCount()) return false;
+    const QString old = m_grid.cell(col, row);
+    if (old == text) return false;
+    if (matchKey(old) != matchKey(text)) {
+        indexRemove(col, old, idOfRow(row));
+        indexAdd(col, text, idOfRow(row));
+    }
+    m_grid.setCell(col, row, text);
+    m_changed = true;
+    Q_EMIT cellChanged(col, row);
+    return true;
+}
+
+void PhoneBook::setRowHidden(int row, bool hidden) {
+    if (row >= 1) m_grid.setRowHidden(row, hidden);
+}
+
+GridHit PhoneBook::FindInGrid(const QString& text) const {
+    if (text.isEmpty()) return {};
+    const QString key = matchKey(text);
+    for (int c = 1; c < m_grid.colCount(); ++c) {
+        if (m_grid.isColHidden(c)) continue;
+        const auto& byText = m_index[size_t(c)];
+        const auto it = byText.constFind(key);
+        if (it == byText.constEnd()) continue;
+        for (RowId id : it.value()) {
+            const int row = rowOfId(id);
+            if (!m_grid.isRowHidden(row)) return {true, c, row};
+        }
+    }
+    return {};
+}
+
+NameAddress PhoneBook::nameAddressAt(const GridHit& hit) const {
+    if (!hit.found) return {};
+    return {m_grid.cell(hit.col + 1, hit.row), m_grid.cell(hit.col + 2, hit.row)};
+}
+
+bool PhoneBook::insertNumberAtTop(const QString& number) {
+    // An empty number matches nothing, so a row for it would be added again at every
+    // build: the book would fill with blank rows.
+    if (number.isEmpty()) return false;
+    if (m_grid.rowCount() >= MaxRows) {
+        m_fullRefused = true;
+        return false;
+    }
+    Q_EMIT aboutToUse();
+    Q_EMIT aboutToInsertTopRow();
+    m_grid.insertTopRow();
+    m_grid.setCell(NumberColumn, 1, number);
+    indexAdd(NumberColumn, number, idOfRow(1));
+    m_changed = true;
+    Q_EMIT topRowInserted();
+    return true;
+}
+
+bool PhoneBook::takeFullNotice() {
+    if (!m_fullRefused || m_fullNoticeTaken) return false;
+    m_fullNoticeTaken = true;
+    return true;
+}
+
+QHash<QString, NameAddress> PhoneBook::numberToNameAddress() const {
+    QHash<QString, NameAddress> map;
+    map.reserve(m_grid.rowCount());
+    for (int r = 1; r < m_grid.rowCount(); ++r) {
+        const QString* number = m_grid.cellPtr(NumberColumn, r);
+        if (!number || number->isEmpty()) continue;
+        map.insert(matchKey(*number), {m_grid.cell(NameColumn, r), m_grid.cell(AddressColumn, r)});
+    }
+    return map;
+}
+
+int PhoneBook::propagateToCallList(NameAddressTarget& calls, const std::function<bool()>& breathe) {
+    if (!m_changed) return 0;
+    Q_EMIT aboutToUse();
+    // One map, lower rows overwriting upper ones: the same end state as applying the
+    // book row by row from the top, at the cost of one pass over each list.
+    const QHash<QString, NameAddress> map = numberToNameAddress();
+    QElapsedTimer sinceBreath;
+    sinceBreath.start();
+    int updated = 0;
+    for (int row = 0; row < calls.rowCount(); ++row) {
+        if (breathe && (row & 255) == 0 && sinceBreath.elapsed() >= 50) {
+            if (!breathe()) break;
+            sinceBreath.restart();
+        }
+        const QString number = calls.numberAt(row);
+        if (number.isEmpty()) continue;
+        const auto it = map.constFind(matchKey(number));
+        if (it == map.constEnd()) continue;
+        calls.setNameAddress(row, it->name, it->address);
+        ++updated;
+    }
+    return updated;
+}
+
+QString PhoneBook::bookFilePath(const QString& windowsFolder) {
+    if (windowsFolder.trimmed().isEmpty()) {
+        const QString own = appDataFolder(QStringLiteral("ZEMKO"));
+        return own.isEmpty() ? QString() : own + QStringLiteral("/Tbook.bin");
+    }
+    QString folder = windowsFolder;
+    while (folder.endsWith(QLatin1Char('\\')) || folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+    return paths::toNative(folder + QStringLiteral("\\Tbook.bin"));
+}
+
+BookLoadResult PhoneBook::load(const QString& windowsFolder) { return loadFile(bookFilePath(windowsFolder)); }
+
+BookLoadResult PhoneBook::loadFile(const QString& nativePath) {
+    BookLoadResult result;
+    result.path = nativePath;
+    if (nativePath.isEmpty()) {
+        result.error = QStringLiteral("no folder for the phone book");
+        return result;
+    }
+    QFile file(nativePath);
+    if (!file.exists()) {
+        result.error = QStringLiteral("no phone book file");
+        return result;
+    }
+    result.fileExisted = true;
+    m_loadedPath = canonical(nativePath);
+    m_loadIncomplete = true;
+    if (file.size() > MaxBookFileBytes) {
+        result.error = QStringLiteral("file too large");
+        return result;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = file.errorString();
+        return result;
+    }
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        result.error = file.errorString();
+        return result;
+    }
+    BookLoadResult applied = loadBytes(data);
+    applied.path = nativePath;
+    applied.fileExisted = true;
+    m_loadIncomplete = !applied.complete;
+    return applied;
+}
+
+BookLoadResult PhoneBook::loadBytes(QByteArrayView data) {
+    Q_EMIT aboutToReset();
+    const StreamReadResult read = readGridStream(data, m_grid);
+    // Whatever the file said, the book keeps its number, name and address columns.
+    if (m_grid.colCount() < ColumnCount) m_grid.setColCount(ColumnCount);
+    rebuildIndex();
+    Q_EMIT resetDone();
+    BookLoadResult result;
+    result.complete = read.complete;
+    result.error = read.error;
+    return result;
+}
+
+QByteArray PhoneBook::toBytes() const { return writeGridStream(m_grid); }
+
+bool PhoneBook::saveFile(const QString& nativePath, QString* error) {
+    auto failed = [&](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (nativePath.isEmpty()) return failed(QStringLiteral("no folder for the phone book"));
+    Q_EMIT aboutToUse();
+    const QByteArray bytes = toBytes();
+    // A file that did not load completely, or one this book was not loaded from, may hold
+    // rows the user still wants: it is kept beside the new one.
+    if (QFileInfo::exists(nativePath) && (m_loadIncomplete || canonical(nativePath) != m_loadedPath)) {
+        const QString backup = nativePath + QStringLiteral(".bak");
+        QFile::remove(backup);
+        if (!QFile::copy(nativePath, backup))
+            return failed(QStringLiteral("cannot keep the previous file as %1").arg(backup));
+    }
+    QSaveFile file(nativePath);
+    if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return failed(why);
+    }
+    if (!file.commit()) return failed(file.errorString());
+    m_loadedPath = canonical(nativePath);
+    m_loadIncomplete = false;
+    return true;
+}
+
+void PhoneBook::save(const QString& windowsFolder) {
+    const QString path = bookFilePath(windowsFolder);
+    QString why;
+    if (!saveFile(path, &why))
+        throw AppError(AppError::Kind::FileCreate, QStringLiteral("Cannot create file \"%1\". %2").arg(path, why));
+}
+
+} // namespace drevan::book
