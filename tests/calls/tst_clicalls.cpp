@@ -1,0 +1,144 @@
+// The off-line road end to end through drevan-cli: folders as a recorder writes them,
+// the local search, the reply processor, the list build and the filters.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestCliCalls : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void list_data();
+    void list();
+    void noRecordFiles();
+    void badArguments_data();
+    void badArguments();
+
+private:
+    struct Run {
+        int rc;
+        QStringList out;
+        QString err;
+    };
+    Run run(const QStringList& args);
+    void writeFile(const QString& relative, const QByteArray& content, QDate date);
+
+    QTemporaryDir m_dir;
+};
+
+void TestCliCalls::writeFile(const QString& relative, const QByteArray& content, QDate date) {
+    const QString path = m_dir.filePath(relative);
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(QDateTime(date, QTime(18, 0)), QFileDevice::FileModificationTime));
+}
+
+void TestCliCalls::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    const QDate today(2024, 3, 10);
+    // Start lines carry six fields; the search appends the file's date as field 6.
+    writeFile("master/Incall/0310.dat", "1,0,0,09:00:00,T: 0611111,0\r\n2,3,11,0,call01\r\n", today);
+    writeFile("master/Outcall/0310.dat", "1,0,0,10:00:00,T: 0622222,0\r\n2,12,2,0,call02\r\n", today);
+    writeFile("slave/Incall/0309.dat", "1,0,0,08:00:00,T: Ismeretlen,0\r\n2,6,13,0,gone\r\n", today.addDays(-1));
+    // A record the builder cannot read whole: listed with what it has, oldest.
+    writeFile("slave/Outcall/0309.dat", "1,0,0\r\n2,x,3,0,zz\r\n", today.addDays(-1));
+    writeFile("master/Voicelogs/CALL01.WAV", "", today);
+    writeFile("master/Voicelogs/call02.wav", "", today);
+}
+
+TestCliCalls::Run TestCliCalls::run(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(DREVAN_CLI_PATH), QStringList{"calls", "--master", m_dir.filePath("master"), "--slave",
+                                                         m_dir.filePath("slave"), "--today", "2024-03-10"} +
+                                                 args);
+    if (!p.waitForFinished(30000)) return {-1, {}, {}};
+    QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return {p.exitCode(), lines, QString::fromUtf8(p.readAllStandardError())};
+}
+
+void TestCliCalls::list_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("numbers"); // column "Telefonszám" of the listed rows
+    QTest::addColumn<QString>("counters");
+    const QString all = QStringLiteral("Listázott rekordok: %1\nTörölt felvételek: 2\n");
+    QTest::newRow("everything, newest first") << QStringList{} << QStringList{"0622222", "0611111", "Ismeretlen", ""}
+                                              << all.arg(4);
+    QTest::newRow("today") << QStringList{"--days", "today"} << QStringList{"0622222", "0611111"} << all.arg(2);
+    QTest::newRow("yesterday") << QStringList{"--days", "yesterday"} << QStringList{"Ismeretlen"} << all.arg(1);
+    QTest::newRow("outgoing") << QStringList{"--direction", "out"} << QStringList{"0622222"} << all.arg(1);
+    QTest::newRow("line 6") << QStringList{"--line", "6"} << QStringList{"Ismeretlen"} << all.arg(1);
+    QTest::newRow("operator 1") << QStringList{"--operator", "1"} << QStringList{"0611111"} << all.arg(1);
+    QTest::newRow("range") << QStringList{"--range", "2024-03-09", "2024-03-09"} << QStringList{"Ismeretlen"}
+                           << all.arg(1);
+    // Lines 2 and 3 and the call list; the record whose line cannot be read is hidden.
+    QTest::newRow("rights") << QStringList{"--access", "0x1006"} << QStringList{"0622222", "0611111"}
+                            << QStringLiteral("Listázott rekordok: 2\nTörölt felvételek: 0\n");
+    QTest::newRow("no call-list right") << QStringList{"--access", "0xFF"} << QStringList{}
+                                        << QStringLiteral("Listázott rekordok: 0\nTörölt felvételek: 0\n");
+}
+
+void TestCliCalls::list() {
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, numbers);
+    QFETCH(QString, counters);
+    const Run r = run(args);
+    QCOMPARE(r.rc, 0);
+    QVERIFY(!r.out.isEmpty());
+    QCOMPARE(r.out.first(), QStringLiteral("Dátum\tIdő\tTelefonszám\tNév\tCím\tKezelö\tIrány\tPort\tFájlnév"));
+    QStringList got;
+    for (const QString& line : r.out.mid(1)) got << line.split(QLatin1Char('\t')).value(2);
+    QCOMPARE(got, numbers);
+    QVERIFY2(r.err.startsWith(counters), qPrintable(r.err));
+    for (const QString& line : r.out.mid(1)) {
+        const QStringList cells = line.split(QLatin1Char('\t'));
+        if (cells[2] == QLatin1String("0611111")) {
+            QCOMPARE(cells.size(), 9);
+            QCOMPARE(cells.mid(0, 2), (QStringList{"2024. 03. 10.", "09:00:00"}));
+            QCOMPARE(cells.mid(5, 3), (QStringList{"11", "Bejövö", "3"}));
+            QVERIFY(cells[8].endsWith(QLatin1String("CALL01.WAV")));
+        }
+        if (cells[2] == QLatin1String("0622222")) QCOMPARE(cells.mid(5, 3), (QStringList{"12", "Kimenö", "2"}));
+        if (cells[2] == QLatin1String("Ismeretlen")) {
+            QCOMPARE(cells.size(), 10); // marked: no recording
+            QCOMPARE(cells[8], QString());
+            QVERIFY(!cells[9].isEmpty());
+        }
+    }
+}
+
+void TestCliCalls::noRecordFiles() {
+    QProcess p;
+    p.start(QStringLiteral(DREVAN_CLI_PATH), {"calls", "--master", m_dir.filePath("nothing-here")});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY(p.readAllStandardOutput().isEmpty());
+}
+
+void TestCliCalls::badArguments_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("unknown option") << QStringList{"--colour"};
+    QTest::newRow("bad days") << QStringList{"--days", "month"};
+    QTest::newRow("line 9") << QStringList{"--line", "9"};
+    QTest::newRow("operator text") << QStringList{"--operator", "x"};
+    QTest::newRow("range needs two dates") << QStringList{"--range", "2024-03-01"};
+    QTest::newRow("bad range date") << QStringList{"--range", "2024-02-30", "2024-03-01"};
+    QTest::newRow("days and range") << QStringList{"--days", "today", "--range", "2024-03-01", "2024-03-02"};
+    QTest::newRow("mask too wide") << QStringList{"--access", "0x100000000"};
+    QTest::newRow("missing value") << QStringList{"--line"};
+}
+
+void TestCliCalls::badArguments() {
+    QFETCH(QStringList, args);
+    const Run r = run(args);
+    QCOMPARE(r.rc, 2);
+    QVERIFY(r.out.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestCliCalls)
+#include "tst_clicalls.moc"

@@ -1,0 +1,255 @@
+// drevan-cli calls: the off-line road of the client without its window. The local
+// search reads the recorder's folders, the reply processor hands the records over, the
+// list builder and the filters make the list, and the list is printed as the call-list
+// page shows it.
+#include "CliCommand.h"
+
+#ifdef DREVAN_CLI_WITH_BOOK
+#include "book/PhoneBook.h"
+#endif
+#include "calls/CallList.h"
+#include "calls/LocalSearch.h"
+#include "config/PathSets.h"
+#include "config/Settings.h"
+#include "link/ReplyProcessor.h"
+#include "platform/Clock.h"
+#include "platform/Errors.h"
+#include "platform/NativePath.h"
+
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <optional>
+
+using namespace drevan;
+using namespace drevan::calls;
+
+namespace {
+
+// Collects what a datfiles reply hands over; every other section is of no interest
+// off-line.
+class HandOverSink : public link::ReplySink {
+public:
+    explicit HandOverSink(quint32 access) : m_access(access) {}
+    HandOver lists;
+    bool buildRequested = false;
+
+    quint32 userAccess() const override { return m_access; }
+    QString currentUser() const override { return QString(); }
+    FPathList remotePaths() const override { return FPathList(); }
+    qint64 receivedBytes() const override { return 0; }
+    bool accessAccepted() const override { return false; }
+    void addToDisplay(const QStringList&) override {}
+    void showReceivedBytes(const QString&) override {}
+    void datfiles(const QStringList& starts, const QStringList& ends, const QStringList& wavs) override {
+        lists.starts += starts;
+        lists.ends += ends;
+        lists.audioFiles += wavs;
+    }
+    void pathlist(const QString&, const QString&) override {}
+    void access(const link::AccessSection&) override {}
+    void lost(const link::LostCall&) override {}
+    void ldata(const link::LdataSection&) override {}
+    void state(const link::DeviceState&) override {}
+    void newcall(const link::NewCallRow&) override {}
+    void caller(const link::CallerSection&) override {}
+    void exit() override {}
+    void setServiceDisplayVisible(bool) override {}
+    void convertRemotePaths(link::PathSection) override {}
+    void requestBuildList() override { buildRequested = true; }
+    void requestApplyAccess(quint32) override {}
+    void requestNotice(link::Notice, qint64) override {}
+    void requestShowTelNums() override {}
+
+private:
+    quint32 m_access;
+};
+
+struct Options {
+    std::optional<QString> master;
+    std::optional<QString> slave;
+    QString book;
+    quint32 access = 0xFFFFFFFFu;
+    int days = 0;
+    int direction = 0;
+    int line = 0;
+    int op = 0;
+    QDate rangeFrom;
+    QDate rangeTo;
+    QDate today;
+};
+
+QDate isoDate(const QString& text) { return QDate::fromString(text, Qt::ISODate); }
+
+// Returns an error text, or nothing when the arguments are good.
+std::optional<QString> parse(const QStringList& args, Options& o) {
+    auto value = [&](qsizetype& i) -> std::optional<QString> {
+        if (i + 1 >= args.size()) return std::nullopt;
+        return args[++i];
+    };
+    auto choice = [](const QString& v, const QStringList& names) { return int(names.indexOf(v)); };
+    auto number = [](const QString& v, int max) {
+        bool ok = false;
+        const int n = v.toInt(&ok);
+        return ok && n >= 0 && n <= max ? n : -1;
+    };
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const auto v = (a == QLatin1String("--range")) ? std::optional<QString>(QString()) : value(i);
+        if (!v) return QStringLiteral("%1 needs a value").arg(a);
+        if (a == QLatin1String("--master")) o.master = *v;
+        else if (a == QLatin1String("--slave")) o.slave = *v;
+        else if (a == QLatin1String("--book")) o.book = *v;
+        else if (a == QLatin1String("--access")) {
+            bool ok = false;
+            const qulonglong mask = v->toULongLong(&ok, 0);
+            if (!ok || mask > 0xFFFFFFFFull) return QStringLiteral("bad --access mask: %1").arg(*v);
+            o.access = static_cast<quint32>(mask);
+        } else if (a == QLatin1String("--days")) {
+            o.days = choice(*v, {"all", "today", "yesterday", "week", "30days"});
+            if (o.days < 0) return QStringLiteral("bad --days: %1").arg(*v);
+        } else if (a == QLatin1String("--direction")) {
+            o.direction = choice(*v, {"all", "in", "out"});
+            if (o.direction < 0) return QStringLiteral("bad --direction: %1").arg(*v);
+        } else if (a == QLatin1String("--line")) {
+            o.line = number(*v, 8);
+            if (o.line < 0) return QStringLiteral("bad --line: %1").arg(*v);
+        } else if (a == QLatin1String("--operator")) {
+            o.op = number(*v, 4);
+            if (o.op < 0) return QStringLiteral("bad --operator: %1").arg(*v);
+        } else if (a == QLatin1String("--range")) {
+            if (i + 2 >= args.size()) return QStringLiteral("--range needs FROM and TO");
+            o.rangeFrom = isoDate(args[++i]);
+            o.rangeTo = isoDate(args[++i]);
+            if (!o.rangeFrom.isValid() || !o.rangeTo.isValid()) return QStringLiteral("bad --range dates (YYYY-MM-DD)");
+        } else if (a == QLatin1String("--today")) {
+            o.today = isoDate(*v);
+            if (!o.today.isValid()) return QStringLiteral("bad --today: %1").arg(*v);
+        } else {
+            return QStringLiteral("unknown option: %1").arg(a);
+        }
+    }
+    if (o.days != 0 && o.rangeFrom.isValid()) return QStringLiteral("--days and --range exclude each other");
+    return std::nullopt;
+}
+
+// The folders the client itself would search off-line: the local installation's, else
+// the ones in the settings file.
+FPathList clientPaths(QTextStream& err) {
+    PathSets sets;
+    try {
+        sets.checkDrevanKey();
+    } catch (const AppError& e) {
+        err << "drevan-cli calls: " << e.kindName() << ": " << e.message() << "\n";
+    }
+    Settings settings;
+    SettingsFile file(SettingsFileName());
+    file.load(settings);
+    sets.stored = settings.stored;
+    sets.accessApplied(false);
+    return sets.active();
+}
+
+QString cellText(QString text) {
+    // One listed row is one line of tab-separated cells, whatever a record held.
+    for (QChar& c : text)
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) c = QLatin1Char(' ');
+    return text;
+}
+
+int runCalls(const QStringList& args) {
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    Options o;
+    if (const auto problem = parse(args, o)) {
+        err << "drevan-cli calls: " << *problem << "\n";
+        return 2;
+    }
+    if (o.today.isValid()) Clock::setFixed(QDateTime(o.today, QTime(12, 0)));
+
+    FPathList paths = clientPaths(err);
+    if (o.master) paths.PathMaster = *o.master;
+    if (o.slave) paths.PathSlave = *o.slave;
+    paths.deriveRecordPaths();
+
+#ifdef DREVAN_CLI_WITH_BOOK
+    book::PhoneBook phoneBook;
+    const bool withBook = !o.book.isEmpty();
+    if (withBook) {
+        const book::BookLoadResult loaded = phoneBook.loadFile(paths::toNative(o.book));
+        if (!loaded.fileExisted || !loaded.error.isEmpty())
+            err << "drevan-cli calls: phone book " << o.book << ": "
+                << (loaded.error.isEmpty() ? QStringLiteral("not found") : loaded.error) << "\n";
+    }
+#else
+    if (!o.book.isEmpty()) {
+        err << "drevan-cli calls: this build has no phone-book support\n";
+        return 2;
+    }
+#endif
+
+    try {
+        const std::optional<QStringList> reply = LocalSearch(paths);
+        if (!reply) {
+            err << "drevan-cli calls: no record file in " << paths.PathMaster
+                << (paths.PathSlave.isEmpty() || paths.PathSlave == paths.PathMaster ? QString()
+                                                                                     : QStringLiteral(" or ") + paths.PathSlave)
+                << "\n";
+            return 1;
+        }
+        HandOverSink sink(o.access);
+        link::ReplyProcessor processor(sink);
+        processor.process(*reply);
+
+        CallList list;
+        CallList::Services services;
+#ifdef DREVAN_CLI_WITH_BOOK
+        if (withBook) {
+            services.lookup = [&](const QString& number) -> std::optional<BookEntry> {
+                const book::GridHit hit = phoneBook.FindInGrid(number);
+                if (!hit.found) return std::nullopt;
+                const book::NameAddress na = phoneBook.nameAddressAt(hit);
+                return BookEntry{na.name, na.address};
+            };
+            services.addToBook = [&](const QString& number) { phoneBook.insertNumberAtTop(number); };
+        }
+#endif
+        list.setServices(services);
+        int malformed = 0;
+        QObject::connect(&list, &CallList::malformedRecords, [&](int n) { malformed = n; });
+
+        list.filterSelect(FilterMenu::Days, o.days);
+        list.filterSelect(FilterMenu::Direction, o.direction);
+        list.filterSelect(FilterMenu::Lines, o.line);
+        list.filterSelect(FilterMenu::Ops, o.op);
+        if (o.rangeFrom.isValid()) list.filterSelectRange(o.rangeFrom, o.rangeTo);
+        if (sink.buildRequested) list.buildCallList(std::move(sink.lists), o.access, false);
+
+        QStringList header;
+        for (int c = ColDate; c <= ColFile; ++c) header << CallListModel::columnHeader(c);
+        out << header.join(QLatin1Char('\t')) << "\n";
+        const CallListModel* model = list.model();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = ColDate; c <= ColFile; ++c) cells << cellText(model->text(r, c));
+            if (model->store().noRecording(model->idAt(r))) cells << QStringLiteral("nincs felvétel");
+            out << cells.join(QLatin1Char('\t')) << "\n";
+        }
+        out.flush();
+        err << list.listedText() << "\n" << list.deletedText() << "\n";
+        if (malformed > 0) err << CallList::malformedText(malformed) << "\n";
+    } catch (const AppError& e) {
+        out.flush();
+        err << "drevan-cli calls: " << e.kindName() << ": " << e.message() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+DREVAN_CLI_COMMAND(calls,
+                   "calls [--master DIR] [--slave DIR] [--book FILE] [--access MASK] "
+                   "[--days all|today|yesterday|week|30days] [--direction all|in|out] [--line 0..8] "
+                   "[--operator 0..4] [--range FROM TO] [--today YYYY-MM-DD]  list the calls of a recorder folder",
+                   runCalls);
