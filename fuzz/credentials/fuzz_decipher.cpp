@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The same bytes read as UTF-16 text: enciphering and deciphering give them back.
     QString original;
-    for (size_t i = 0; i + 1 < size; i += 2) original.append(QChar(char16_t(data[i] | (data[i + 1] << 8))));
+    for (size_t i = 0; i + 1 < size; i += 2)
+        original.append(QChar(char16_t(data[i] | (data[i + 1] << 8))));
     const QString stored = drevan::credentials::EncipherText(phrase, original);
     if (!drevan::credentials::isStrictBase64(stored)) std::abort();
     if (drevan::credentials::DecipherText(phrase, stored) != original) std::abort();

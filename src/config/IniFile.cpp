@@ -12,12 +12,16 @@ namespace {
 // Blanks and control characters, the way the settings file has always been trimmed.
 QStringView trimmed(QStringView s) {
     qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= 0x20) ++b;
-    while (e > b && s[e - 1].unicode() <= 0x20) --e;
+    while (b < e && s[b].unicode() <= 0x20)
+        ++b;
+    while (e > b && s[e - 1].unicode() <= 0x20)
+        --e;
     return s.sliced(b, e - b);
 }
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 QString oneLine(QString value) {
     value.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -51,16 +55,19 @@ void IniFile::parse(QByteArrayView bytes) {
     // A second mark (a file saved twice by an editor that adds one) would otherwise
     // hide the first section header.
     qsizetype marks = 0;
-    while (marks < text.size() && text[marks] == QChar(0xFEFF)) ++marks;
+    while (marks < text.size() && text[marks] == QChar(0xFEFF))
+        ++marks;
     const QStringView all = QStringView(text).sliced(marks);
 
     Section* current = nullptr;
     qsizetype pos = 0;
     while (pos <= all.size()) {
         qsizetype end = pos;
-        while (end < all.size() && all[end] != QLatin1Char('\r') && all[end] != QLatin1Char('\n')) ++end;
+        while (end < all.size() && all[end] != QLatin1Char('\r') && all[end] != QLatin1Char('\n'))
+            ++end;
         const QStringView line = trimmed(all.sliced(pos, end - pos));
-        if (end < all.size() && all[end] == QLatin1Char('\r') && end + 1 < all.size() && all[end + 1] == QLatin1Char('\n'))
+        if (end < all.size() && all[end] == QLatin1Char('\r') && end + 1 < all.size() &&
+            all[end + 1] == QLatin1Char('\n'))
             ++end;
         pos = end + 1;
 
@@ -86,7 +93,8 @@ QByteArray IniFile::serialize() const {
     QString text;
     for (const Section& s : m_sections) {
         text += QLatin1Char('[') + s.name + QLatin1String("]\r\n");
-        for (const Entry& e : s.entries) text += e.key + QLatin1Char('=') + e.value + QLatin1String("\r\n");
+        for (const Entry& e : s.entries)
+            text += e.key + QLatin1Char('=') + e.value + QLatin1String("\r\n");
         text += QLatin1String("\r\n");
     }
     bool ansi = false;
@@ -134,20 +142,26 @@ const IniFile::Entry* IniFile::findEntry(const QString& section, const QString& 
     return nullptr;
 }
 
-bool IniFile::hasSection(const QString& section) const { return findSection(section) != nullptr; }
+bool IniFile::hasSection(const QString& section) const {
+    return findSection(section) != nullptr;
+}
 
-bool IniFile::hasKey(const QString& section, const QString& key) const { return findEntry(section, key) != nullptr; }
+bool IniFile::hasKey(const QString& section, const QString& key) const {
+    return findEntry(section, key) != nullptr;
+}
 
 QStringList IniFile::sections() const {
     QStringList out;
-    for (const Section& s : m_sections) out << s.name;
+    for (const Section& s : m_sections)
+        out << s.name;
     return out;
 }
 
 QStringList IniFile::keys(const QString& section) const {
     QStringList out;
     if (const Section* s = findSection(section))
-        for (const Entry& e : s->entries) out << e.key;
+        for (const Entry& e : s->entries)
+            out << e.key;
     return out;
 }
 

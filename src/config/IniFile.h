@@ -17,7 +17,7 @@
 namespace drevan {
 
 class IniFile {
-public:
+  public:
     enum class LoadStatus {
         Missing,   // no such file: every read gives its default
         Loaded,    // read, as far as it made sense
@@ -56,7 +56,7 @@ public:
     void writeInteger(const QString& section, const QString& key, qint32 value);
     void writeBool(const QString& section, const QString& key, bool value);
 
-private:
+  private:
     struct Entry {
         QString key;
         QString value;

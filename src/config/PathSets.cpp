@@ -15,8 +15,10 @@ void PathSets::checkDrevanKey() {
 }
 
 QStringList ShowActivePaths(const FPathList& p) {
-    return {p.ProgPath,     p.SystemDir,    p.PathMaster,  p.PathSlave, p.TBookPath, p.LostCalls,
-            p.RecordPath_M, p.RecordPath_S, QStringLiteral("FPathList"), QString(), QString(), QString()};
+    return {p.ProgPath,     p.SystemDir,    p.PathMaster,
+            p.PathSlave,    p.TBookPath,    p.LostCalls,
+            p.RecordPath_M, p.RecordPath_S, QStringLiteral("FPathList"),
+            QString(),      QString(),      QString()};
 }
 
 } // namespace drevan

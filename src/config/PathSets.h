@@ -9,7 +9,7 @@
 namespace drevan {
 
 class PathSets {
-public:
+  public:
     enum class Which { Drevan, Remote, Stored };
 
     FPathList drevan; // local recorder installation (registry)
@@ -46,7 +46,7 @@ public:
     // with the installation's folders or with an empty set.
     const FPathList& forSettingsFile() const { return m_remoteFilled ? active() : stored; }
 
-private:
+  private:
     FPathList& setOf(Which w) { return w == Which::Drevan ? drevan : w == Which::Remote ? remote : stored; }
     Which m_active = Which::Stored;
     bool m_remoteFilled = false;

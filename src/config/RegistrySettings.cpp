@@ -7,9 +7,22 @@
 namespace drevan {
 namespace {
 
-QString key(const char* k) { return QString::fromLatin1(k); }
+QString key(const char* k) {
+    return QString::fromLatin1(k);
+}
 
-QString exportKey(bool drevanIsOk) { return key(drevanIsOk ? kDrevanMasterKey : kDrevanListerKey); }
+QString exportKey(bool drevanIsOk) {
+    return key(drevanIsOk ? kDrevanMasterKey : kDrevanListerKey);
+}
+
+// A value of the wrong type was not written by this program; it must not stop the start.
+template <typename Read> auto valueOrNothing(Read read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const AppError&) {
+        return std::nullopt;
+    }
+}
 
 } // namespace
 
@@ -63,11 +76,12 @@ ExportSettings loadExportSettings(bool drevanIsOk, const QString& userStorePath)
     QString k = exportKey(drevanIsOk);
     if (!store.keyExists(k)) k = exportKey(!drevanIsOk);
     if (!store.keyExists(k)) return s;
-    // Values that have the wrong type are someone else's; they never stop the start.
-    try { s.toDOC = store.readString(k, QStringLiteral("toDOC")).value_or(s.toDOC); } catch (const AppError&) {}
-    try { s.toXLS = store.readString(k, QStringLiteral("toXLS")).value_or(s.toXLS); } catch (const AppError&) {}
-    try { s.opDOC = store.readDword(k, QStringLiteral("opDOC")).value_or(s.opDOC) != 0; } catch (const AppError&) {}
-    try { s.opXLS = store.readDword(k, QStringLiteral("opXLS")).value_or(s.opXLS) != 0; } catch (const AppError&) {}
+    s.toDOC = valueOrNothing([&] { return store.readString(k, QStringLiteral("toDOC")); }).value_or(s.toDOC);
+    s.toXLS = valueOrNothing([&] { return store.readString(k, QStringLiteral("toXLS")); }).value_or(s.toXLS);
+    s.opDOC =
+        valueOrNothing([&] { return store.readDword(k, QStringLiteral("opDOC")); }).value_or(s.opDOC) != 0;
+    s.opXLS =
+        valueOrNothing([&] { return store.readDword(k, QStringLiteral("opXLS")); }).value_or(s.opXLS) != 0;
     return s;
 }
 

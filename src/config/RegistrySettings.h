@@ -21,10 +21,10 @@ bool CheckDrevanKey(FPathList& drevan, const RegistryFile& machine);
 bool CheckDrevanKey(FPathList& drevan); // the machine store at RegistryFile::machineFilePath()
 
 struct ExportSettings {
-    QString toDOC;        // default folder of document exports (Edit_doc)
-    QString toXLS;        // default folder of spreadsheet exports (Edit_xls)
-    bool opDOC = false;   // open the document after saving
-    bool opXLS = false;   // open the spreadsheet after saving
+    QString toDOC;      // default folder of document exports (Edit_doc)
+    QString toXLS;      // default folder of spreadsheet exports (Edit_xls)
+    bool opDOC = false; // open the document after saving
+    bool opXLS = false; // open the spreadsheet after saving
     bool operator==(const ExportSettings&) const = default;
 };
 
@@ -40,6 +40,7 @@ QString Save_RegData(const ExportSettings& values, bool drevanIsOk,
 
 // The values Save_RegData wrote last, from the key it would write now (falling back to
 // the other key); values that are missing or of the wrong type keep their defaults.
-ExportSettings loadExportSettings(bool drevanIsOk, const QString& userStorePath = RegistryFile::userFilePath());
+ExportSettings loadExportSettings(bool drevanIsOk,
+                                  const QString& userStorePath = RegistryFile::userFilePath());
 
 } // namespace drevan

@@ -25,7 +25,9 @@ QString cipherPassPhrase(const IniFile* settingsFile) {
     return QString::fromLatin1(kDefaultCipherPassPhrase);
 }
 
-QString AppDataFolder(const QString& name) { return appDataFolder(name); }
+QString AppDataFolder(const QString& name) {
+    return appDataFolder(name);
+}
 
 QString replaceExtensionWithIni(const QString& path) {
     const qsizetype slash = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
@@ -47,7 +49,8 @@ IniFile::LoadStatus SettingsFile::load(Settings& out) {
     const IniFile::LoadStatus status = ini.load(m_fileName, &m_error);
     m_leaveAlone = status == IniFile::LoadStatus::Unreadable;
     if (m_leaveAlone) {
-        m_error = QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(m_fileName), m_error);
+        m_error =
+            QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(m_fileName), m_error);
         return status;
     }
 
@@ -75,8 +78,9 @@ bool SettingsFile::save(const Settings& s, const FPathList& paths) {
     IniFile ini;
     QString error;
     if (ini.load(m_fileName, &error) == IniFile::LoadStatus::Unreadable)
-        throw AppError(AppError::Kind::FileOpen,
-                       QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(m_fileName), error));
+        throw AppError(
+            AppError::Kind::FileOpen,
+            QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(m_fileName), error));
 
     ini.writeString(kData, QStringLiteral("HostName"), s.hostName);
     ini.writeString(kData, QStringLiteral("Port"), s.port);
@@ -86,14 +90,16 @@ bool SettingsFile::save(const Settings& s, const FPathList& paths) {
     ini.writeString(kPath, QStringLiteral("SlvP"), paths.PathSlave);
     ini.writeString(kPath, QStringLiteral("Book"), paths.TBookPath);
     ini.writeString(kPath, QStringLiteral("Lost"), paths.LostCalls);
-    ini.writeString(kUser, QStringLiteral("LastUser"), credentials::EncipherText(cipherPassPhrase(&ini), s.currentPwd));
+    ini.writeString(kUser, QStringLiteral("LastUser"),
+                    credentials::EncipherText(cipherPassPhrase(&ini), s.currentPwd));
     ini.writeString(kUser, QStringLiteral("Name"), s.currentUser);
     ini.writeInteger(kUser, QStringLiteral("Access"), qint32(s.userAccess));
     ini.writeBool(kUser, QStringLiteral("Auto"), s.autoLogin);
 
     if (!ini.save(m_fileName, &error))
-        throw AppError(AppError::Kind::FileCreate,
-                       QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(m_fileName), error));
+        throw AppError(
+            AppError::Kind::FileCreate,
+            QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(m_fileName), error));
     return true;
 }
 

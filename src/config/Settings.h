@@ -49,7 +49,7 @@ struct Settings {
 };
 
 class SettingsFile {
-public:
+  public:
     explicit SettingsFile(QString fileName) : m_fileName(std::move(fileName)) {}
     const QString& fileName() const { return m_fileName; }
 
@@ -68,7 +68,7 @@ public:
     // AppError(FileCreate) when it cannot be written; the old file then stays whole.
     bool save(const Settings& settings, const FPathList& paths);
 
-private:
+  private:
     QString m_fileName;
     QString m_error;
     bool m_leaveAlone = false;

@@ -66,7 +66,8 @@ QByteArray decodeBase64Groups(QStringView text) {
     out.reserve(text.size() / 4 * 3);
     for (qsizetype i = 0; i + 4 <= text.size(); i += 4) {
         std::array<int, 4> v{};
-        for (int k = 0; k < 4; ++k) v[k] = qMax(0, base64Value(text[i + k]));
+        for (int k = 0; k < 4; ++k)
+            v[k] = qMax(0, base64Value(text[i + k]));
         out.append(char((v[0] << 2) | (v[1] >> 4)));
         if (text[i + 2] == QLatin1Char('=')) continue;
         out.append(char(((v[1] & 0x0F) << 4) | (v[2] >> 2)));
@@ -79,7 +80,8 @@ QByteArray decodeBase64Groups(QStringView text) {
 bool isStrictBase64(QStringView text) {
     if (text.size() % 4 != 0) return false;
     qsizetype padding = 0;
-    for (qsizetype i = text.size(); i > 0 && text[i - 1] == QLatin1Char('=') && padding < 2; --i) ++padding;
+    for (qsizetype i = text.size(); i > 0 && text[i - 1] == QLatin1Char('=') && padding < 2; --i)
+        ++padding;
     for (qsizetype i = 0; i < text.size() - padding; ++i)
         if (base64Value(text[i]) < 0) return false;
     return true;

@@ -38,7 +38,7 @@ QByteArray utf16(const QString& text, bool littleEndian) {
 
 class TestIniFile : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void parse_data();
     void parse();
     void damagedInputNeverLosesTheRest_data();
@@ -64,24 +64,27 @@ void TestIniFile::parse_data() {
     QTest::addColumn<QStringList>("sections");
     QTest::addColumn<QStringList>("expect");
 
-    QTest::newRow("plain") << QByteArray("[Data]\r\nHostName=srv\r\nPort=23\r\n\r\n")
-                           << QStringList{"Data"} << QStringList{"Data/HostName=srv", "Data/Port=23"};
-    QTest::newRow("case of names") << QByteArray("[data]\r\nHOSTNAME=srv\r\n")
-                                   << QStringList{"data"} << QStringList{"DATA/hostname=srv"};
+    QTest::newRow("plain") << QByteArray("[Data]\r\nHostName=srv\r\nPort=23\r\n\r\n") << QStringList{"Data"}
+                           << QStringList{"Data/HostName=srv", "Data/Port=23"};
+    QTest::newRow("case of names") << QByteArray("[data]\r\nHOSTNAME=srv\r\n") << QStringList{"data"}
+                                   << QStringList{"DATA/hostname=srv"};
     QTest::newRow("blanks trimmed") << QByteArray("  [ Data ]  \r\n\t HostName \t=  my host \r\n")
                                     << QStringList{"Data"} << QStringList{"Data/HostName=my host"};
-    QTest::newRow("empty value is a value") << QByteArray("[User]\r\nName=\r\n")
-                                            << QStringList{"User"} << QStringList{"User/Name=", "User/Auto!"};
-    QTest::newRow("value keeps '='") << QByteArray("[User]\r\nLastUser=QQ==\r\n")
-                                     << QStringList{"User"} << QStringList{"User/LastUser=QQ=="};
-    QTest::newRow("comments and empty lines") << QByteArray("; top\r\n\r\n[Data]\r\n;HostName=x\r\n  ; Port=1\r\n\r\nPort=2\r\n")
-                                              << QStringList{"Data"} << QStringList{"Data/HostName!", "Data/Port=2"};
-    QTest::newRow("lf only") << QByteArray("[Data]\nHostName=a\nPort=b\n")
-                             << QStringList{"Data"} << QStringList{"Data/HostName=a", "Data/Port=b"};
-    QTest::newRow("cr only") << QByteArray("[Data]\rHostName=a\rPort=b")
-                             << QStringList{"Data"} << QStringList{"Data/HostName=a", "Data/Port=b"};
-    QTest::newRow("ansi accents") << QByteArray("[User]\r\nName=Kov\xE1""cs \xD5z\r\n")
-                                  << QStringList{"User"} << QStringList{QStringLiteral("User/Name=Kovács Őz")};
+    QTest::newRow("empty value is a value") << QByteArray("[User]\r\nName=\r\n") << QStringList{"User"}
+                                            << QStringList{"User/Name=", "User/Auto!"};
+    QTest::newRow("value keeps '='") << QByteArray("[User]\r\nLastUser=QQ==\r\n") << QStringList{"User"}
+                                     << QStringList{"User/LastUser=QQ=="};
+    QTest::newRow("comments and empty lines")
+        << QByteArray("; top\r\n\r\n[Data]\r\n;HostName=x\r\n  ; Port=1\r\n\r\nPort=2\r\n")
+        << QStringList{"Data"} << QStringList{"Data/HostName!", "Data/Port=2"};
+    QTest::newRow("lf only") << QByteArray("[Data]\nHostName=a\nPort=b\n") << QStringList{"Data"}
+                             << QStringList{"Data/HostName=a", "Data/Port=b"};
+    QTest::newRow("cr only") << QByteArray("[Data]\rHostName=a\rPort=b") << QStringList{"Data"}
+                             << QStringList{"Data/HostName=a", "Data/Port=b"};
+    QTest::newRow("ansi accents") << QByteArray("[User]\r\nName=Kov\xE1"
+                                                "cs \xD5z\r\n")
+                                  << QStringList{"User"}
+                                  << QStringList{QStringLiteral("User/Name=Kovács Őz")};
     QTest::newRow("utf8 bom") << kUtf8Bom + QByteArray("[User]\r\nName=\xC5\x90z \xE6\x97\xA5\r\n")
                               << QStringList{"User"} << QStringList{QStringLiteral("User/Name=Őz 日")};
     QTest::newRow("utf16le bom") << utf16(QStringLiteral("[User]\r\nName=Őz\r\n"), true)
@@ -90,11 +93,11 @@ void TestIniFile::parse_data() {
                                  << QStringList{"User"} << QStringList{QStringLiteral("User/Name=Őz")};
     QTest::newRow("bom twice") << kUtf8Bom + kUtf8Bom + QByteArray("[Data]\r\nPort=7\r\n")
                                << QStringList{"Data"} << QStringList{"Data/Port=7"};
-    QTest::newRow("duplicate key: first wins") << QByteArray("[Data]\r\nPort=1\r\nport=2\r\n")
-                                               << QStringList{"Data"} << QStringList{"Data/Port=1"};
-    QTest::newRow("section seen twice") << QByteArray("[Data]\r\nPort=1\r\n[User]\r\nName=n\r\n[DATA]\r\nHostName=h\r\n")
-                                        << QStringList{"Data", "User"}
-                                        << QStringList{"Data/Port=1", "Data/HostName=h", "User/Name=n"};
+    QTest::newRow("duplicate key: first wins")
+        << QByteArray("[Data]\r\nPort=1\r\nport=2\r\n") << QStringList{"Data"} << QStringList{"Data/Port=1"};
+    QTest::newRow("section seen twice")
+        << QByteArray("[Data]\r\nPort=1\r\n[User]\r\nName=n\r\n[DATA]\r\nHostName=h\r\n")
+        << QStringList{"Data", "User"} << QStringList{"Data/Port=1", "Data/HostName=h", "User/Name=n"};
 }
 
 void TestIniFile::parse() {
@@ -114,14 +117,16 @@ void TestIniFile::parse() {
             continue;
         }
         const qsizetype eq = e.indexOf(QLatin1Char('='), slash);
-        QCOMPARE(ini.readString(section, e.mid(slash + 1, eq - slash - 1), QStringLiteral("dflt")), e.mid(eq + 1));
+        QCOMPARE(ini.readString(section, e.mid(slash + 1, eq - slash - 1), QStringLiteral("dflt")),
+                 e.mid(eq + 1));
     }
 }
 
 void TestIniFile::damagedInputNeverLosesTheRest_data() {
     QTest::addColumn<QByteArray>("junk");
     QByteArray binary;
-    for (int i = 0; i < 256; ++i) binary.append(char(i));
+    for (int i = 0; i < 256; ++i)
+        binary.append(char(i));
     QTest::newRow("binary bytes") << binary;
     QTest::newRow("nul bytes") << QByteArray("Na\0me=x\0y\r\n\0\0\0", 15);
     QTest::newRow("lines without '='") << QByteArray("just text\r\n[unterminated\r\n]\r\n[\r\n");
@@ -161,12 +166,17 @@ void TestIniFile::writtenLayout_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("ansi") << QStringLiteral("Kovács Őz")
                           << QByteArray("[Data]\r\nHostName=localhost\r\nPort=telnet\r\n\r\n"
-                                        "[User]\r\nName=Kov\xE1""cs \xD5z\r\n\r\n");
-    QTest::newRow("utf8 when a name does not fit") << QStringLiteral("Łódź Ñandú")
-                          << kUtf8Bom + QByteArray("[Data]\r\nHostName=localhost\r\nPort=telnet\r\n\r\n"
-                                                   "[User]\r\nName=") + QStringLiteral("Łódź Ñandú").toUtf8() + "\r\n\r\n";
-    QTest::newRow("empty value") << QString()
-                          << QByteArray("[Data]\r\nHostName=localhost\r\nPort=telnet\r\n\r\n[User]\r\nName=\r\n\r\n");
+                                        "[User]\r\nName=Kov\xE1"
+                                        "cs \xD5z\r\n\r\n");
+    QTest::newRow("utf8 when a name does not fit")
+        << QStringLiteral("Łódź Ñandú")
+        << kUtf8Bom +
+               QByteArray("[Data]\r\nHostName=localhost\r\nPort=telnet\r\n\r\n"
+                          "[User]\r\nName=") +
+               QStringLiteral("Łódź Ñandú").toUtf8() + "\r\n\r\n";
+    QTest::newRow("empty value")
+        << QString()
+        << QByteArray("[Data]\r\nHostName=localhost\r\nPort=telnet\r\n\r\n[User]\r\nName=\r\n\r\n");
 }
 
 void TestIniFile::writtenLayout() {
@@ -186,7 +196,8 @@ void TestIniFile::rewriteKeepsUnknownKeysDropsComments() {
     IniFile ini;
     ini.parse("; written by hand\r\n[Data]\r\nhostname=old\r\nExtra=keep me\r\n; note\r\n[Mine]\r\nA=1\r\n");
     ini.writeString(QStringLiteral("Data"), QStringLiteral("HostName"), QStringLiteral("new"));
-    QCOMPARE(ini.serialize(), QByteArray("[Data]\r\nHostName=new\r\nExtra=keep me\r\n\r\n[Mine]\r\nA=1\r\n\r\n"));
+    QCOMPARE(ini.serialize(),
+             QByteArray("[Data]\r\nHostName=new\r\nExtra=keep me\r\n\r\n[Mine]\r\nA=1\r\n\r\n"));
 }
 
 void TestIniFile::writePlacesNewSectionsAndKeys() {
@@ -298,7 +309,8 @@ void TestIniFile::saveIsAtomic() {
     writeAll(path, old);
 
     IniFile big;
-    big.writeString(QStringLiteral("Data"), QStringLiteral("HostName"), QString(256 * 1024, QLatin1Char('x')));
+    big.writeString(QStringLiteral("Data"), QStringLiteral("HostName"),
+                    QString(256 * 1024, QLatin1Char('x')));
 
     rlimit saved{};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);

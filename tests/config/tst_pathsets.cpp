@@ -34,7 +34,7 @@ FPathList marked(const QString& tag) {
 
 class TestPathSets : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void choiceOfActiveSet_data();
     void choiceOfActiveSet();
     void pathSectionAtClose_data();
@@ -78,12 +78,24 @@ void TestPathSets::choiceOfActiveSet() {
     sets.drevanIsOk = drevanIsOk;
     for (QChar e : events) {
         switch (e.toLatin1()) {
-        case 'F': sets.firstShowing(); break;
-        case 'O': sets.connectionOpened(); break;
-        case 'C': sets.connectionClosed(); break;
-        case 'P': sets.remotePathsConverted(); break;
-        case 'A': sets.accessApplied(true); break;
-        case 'a': sets.accessApplied(false); break;
+        case 'F':
+            sets.firstShowing();
+            break;
+        case 'O':
+            sets.connectionOpened();
+            break;
+        case 'C':
+            sets.connectionClosed();
+            break;
+        case 'P':
+            sets.remotePathsConverted();
+            break;
+        case 'A':
+            sets.accessApplied(true);
+            break;
+        case 'a':
+            sets.accessApplied(false);
+            break;
         }
     }
     QCOMPARE(int(sets.activeSet()), expected);
@@ -137,8 +149,9 @@ void TestPathSets::pathTable() {
     p.LostCalls = QStringLiteral("C:\\Lost");
     p.DefaultVoicePath = QStringLiteral("never shown");
     p.deriveRecordPaths();
-    QCOMPARE(ShowActivePaths(p), (QStringList{"C:\\Prog", "C:\\Sys", "C:\\M", "C:\\S", "C:\\Book", "C:\\Lost",
-                                              "C:\\M\\Voicelogs\\", "C:\\S\\Voicelogs\\", "FPathList", "", "", ""}));
+    QCOMPARE(ShowActivePaths(p),
+             (QStringList{"C:\\Prog", "C:\\Sys", "C:\\M", "C:\\S", "C:\\Book", "C:\\Lost",
+                          "C:\\M\\Voicelogs\\", "C:\\S\\Voicelogs\\", "FPathList", "", "", ""}));
     const QStringList empty = ShowActivePaths(FPathList{});
     QCOMPARE(empty.size(), 12);
     QCOMPARE(empty.at(8), QStringLiteral("FPathList"));
@@ -154,9 +167,14 @@ void TestPathSets::checkDrevanKey_data() {
     QTest::newRow("full installation")
         << QByteArray("[\\Software\\DrevanMaster]\nSysPath=C:\\Drevan\\Sys\nProgram=C:\\Drevan\n"
                       "PathMaster=D:\\Master\nPathSlave=D:\\Slave\n")
-        << true
-        << QStringList{"C:\\Drevan\\Sys", "C:\\Drevan", "D:\\Master", "D:\\Slave", "D:\\Master\\Voicelogs\\",
-                       "D:\\Slave\\Voicelogs\\", "C:\\Drevan\\Sys", "C:\\Drevan\\Sys"};
+        << true << QStringList{"C:\\Drevan\\Sys",
+                               "C:\\Drevan",
+                               "D:\\Master",
+                               "D:\\Slave",
+                               "D:\\Master\\Voicelogs\\",
+                               "D:\\Slave\\Voicelogs\\",
+                               "C:\\Drevan\\Sys",
+                               "C:\\Drevan\\Sys"};
     QTest::newRow("key of another case, values missing")
         << QByteArray("[\\software\\drevanmaster]\nPATHMASTER=D:\\M\n") << true
         << QStringList{"", "", "D:\\M", "", "D:\\M\\Voicelogs\\", "", "", ""};
@@ -194,8 +212,9 @@ void TestPathSets::checkDrevanKey() {
 
 void TestPathSets::checkDrevanKeyWrongType() {
     QTemporaryDir dir;
-    RegistryFile machine = machineStore(dir.filePath(QStringLiteral("registry.ini")),
-                                        "[\\Software\\DrevanMaster]\nSysPath=C:\\Sys\nPathMaster=dword:00000001\n");
+    RegistryFile machine =
+        machineStore(dir.filePath(QStringLiteral("registry.ini")),
+                     "[\\Software\\DrevanMaster]\nSysPath=C:\\Sys\nPathMaster=dword:00000001\n");
     PathSets sets;
     sets.drevan.SystemDir = QStringLiteral("before");
     try {
@@ -256,7 +275,8 @@ void TestPathSets::exportValuesDefaults() {
 void TestPathSets::refusedExportWriteIsReported() {
     QTemporaryDir dir;
     writeAll(dir.filePath(QStringLiteral("plainfile")), "x");
-    const QString error = Save_RegData(ExportSettings{}, false, dir.filePath(QStringLiteral("plainfile/registry.ini")));
+    const QString error =
+        Save_RegData(ExportSettings{}, false, dir.filePath(QStringLiteral("plainfile/registry.ini")));
     QVERIFY(!error.isEmpty());
     // A store that exists but cannot be read is not replaced.
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("dir.ini")));

@@ -47,7 +47,7 @@ const QByteArray kFreshFile("[Data]\r\nHostName=localhost\r\nPort=telnet\r\n\r\n
 
 class TestSettings : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() { qunsetenv("DREVAN_CIPHER_PASSPHRASE"); }
     void freshStartAndFirstClose();
     void closeThenNextStart_data();
@@ -84,12 +84,14 @@ void TestSettings::closeThenNextStart_data() {
     QTest::addColumn<QString>("password");
     QTest::addColumn<quint32>("access");
     QTest::addColumn<bool>("utf8");
-    QTest::newRow("accented user") << QStringLiteral("Kovács Ödön") << QStringLiteral("jelszó") << 0x1FFFu << false;
-    QTest::newRow("top bit of mask") << QStringLiteral("Tűrő Béla") << QStringLiteral("x") << 0x80001003u << false;
-    QTest::newRow("name outside the code page") << QStringLiteral("Łukasz 日本") << QStringLiteral("p,w d")
-                                                << 0xFFFFFFFFu << true;
-    QTest::newRow("password outside the code page") << QStringLiteral("Admin") << QStringLiteral("密码")
-                                                    << 0x100u << false; // enciphered: ASCII on disk
+    QTest::newRow("accented user") << QStringLiteral("Kovács Ödön") << QStringLiteral("jelszó") << 0x1FFFu
+                                   << false;
+    QTest::newRow("top bit of mask") << QStringLiteral("Tűrő Béla") << QStringLiteral("x") << 0x80001003u
+                                     << false;
+    QTest::newRow("name outside the code page")
+        << QStringLiteral("Łukasz 日本") << QStringLiteral("p,w d") << 0xFFFFFFFFu << true;
+    QTest::newRow("password outside the code page")
+        << QStringLiteral("Admin") << QStringLiteral("密码") << 0x100u << false; // enciphered: ASCII on disk
     QTest::newRow("no password") << QStringLiteral("Anna") << QString() << 0u << false;
 }
 
@@ -146,19 +148,22 @@ void TestSettings::rewriteKeepsUnknownKeysDropsComments() {
     QCOMPARE(s.hostName, QStringLiteral("h"));
     s.currentUser = QStringLiteral("New");
     QVERIFY(file.save(s, s.stored));
-    QCOMPARE(readAll(path), QByteArray("[Other]\r\nKey=v\r\n\r\n"
-                                       "[user]\r\nName=New\r\nTheme=dark\r\nLastUser=\r\nAccess=0\r\nAuto=0\r\n\r\n"
-                                       "[DATA]\r\nHostName=h\r\nPort=telnet\r\n\r\n"
-                                       "[Path]\r\nPgmP=\r\nSysP=\r\nMstP=\r\nSlvP=\r\nBook=\r\nLost=\r\n\r\n"));
+    QCOMPARE(readAll(path),
+             QByteArray("[Other]\r\nKey=v\r\n\r\n"
+                        "[user]\r\nName=New\r\nTheme=dark\r\nLastUser=\r\nAccess=0\r\nAuto=0\r\n\r\n"
+                        "[DATA]\r\nHostName=h\r\nPort=telnet\r\n\r\n"
+                        "[Path]\r\nPgmP=\r\nSysP=\r\nMstP=\r\nSlvP=\r\nBook=\r\nLost=\r\n\r\n"));
 }
 
 void TestSettings::damagedValuesTakeDefaults() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("drevan-lister.ini"));
     QByteArray junk;
-    for (int i = 0; i < 256; ++i) junk.append(char(i));
-    writeAll(path, junk + "\r\n[User]\r\nAccess=lots\r\nAuto=maybe\r\nLastUser=not base64!\r\nName=\xC9va\r\n" + junk +
-                       "\r\n[Path]\r\nMstP=D:\\Rec\r\n");
+    for (int i = 0; i < 256; ++i)
+        junk.append(char(i));
+    writeAll(path, junk +
+                       "\r\n[User]\r\nAccess=lots\r\nAuto=maybe\r\nLastUser=not base64!\r\nName=\xC9va\r\n" +
+                       junk + "\r\n[Path]\r\nMstP=D:\\Rec\r\n");
     Settings s;
     QCOMPARE(SettingsFile(path).load(s), IniFile::LoadStatus::Loaded);
     QCOMPARE(s.userAccess, 0u);
@@ -203,8 +208,10 @@ void TestSettings::passPhraseSetting_data() {
     QTest::addColumn<QByteArray>("fileKey");
     QTest::addColumn<QString>("expected");
     QTest::newRow("default") << QByteArray() << QByteArray() << QStringLiteral("Rivo583TanPelQuimbert");
-    QTest::newRow("settings file") << QByteArray() << QByteArray("Saját kulcs") << QStringLiteral("Saját kulcs");
-    QTest::newRow("environment first") << QByteArray("env key") << QByteArray("file key") << QStringLiteral("env key");
+    QTest::newRow("settings file") << QByteArray() << QByteArray("Saját kulcs")
+                                   << QStringLiteral("Saját kulcs");
+    QTest::newRow("environment first")
+        << QByteArray("env key") << QByteArray("file key") << QStringLiteral("env key");
 }
 
 void TestSettings::passPhraseSetting() {
@@ -228,12 +235,13 @@ void TestSettings::passPhraseSetting() {
     IniFile written;
     QCOMPARE(written.load(path), IniFile::LoadStatus::Loaded);
     QCOMPARE(cipherPassPhrase(&written), expected);
-    QCOMPARE(credentials::DecipherText(expected, written.readString(QStringLiteral("User"), QStringLiteral("LastUser"))),
+    QCOMPARE(credentials::DecipherText(
+                 expected, written.readString(QStringLiteral("User"), QStringLiteral("LastUser"))),
              QStringLiteral("titok"));
     // The program never adds the key; one put there by hand stays.
     QCOMPARE(written.hasKey(QStringLiteral("User"), QStringLiteral("PassPhrase")), !fileKey.isEmpty());
-    if (fileKey.isEmpty()) QCOMPARE(written.keys(QStringLiteral("User")),
-                                    (QStringList{"LastUser", "Name", "Access", "Auto"}));
+    if (fileKey.isEmpty())
+        QCOMPARE(written.keys(QStringLiteral("User")), (QStringList{"LastUser", "Name", "Access", "Auto"}));
     Settings back;
     file.load(back);
     QCOMPARE(back.currentPwd, QStringLiteral("titok"));
@@ -260,11 +268,16 @@ void TestSettings::settingsFileName() {
 void TestSettings::extensionRule_data() {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("ini");
-    QTest::newRow("no extension") << "/usr/bin/drevan-lister" << "/usr/bin/drevan-lister.ini";
-    QTest::newRow("exe") << "lister2.exe" << "lister2.ini";
-    QTest::newRow("two dots") << "/x/my.copy.exe" << "/x/my.copy.ini";
-    QTest::newRow("dot in folder only") << "/a.b/lister" << "/a.b/lister.ini";
-    QTest::newRow("windows folder") << "C:\\a.b\\lister" << "C:\\a.b\\lister.ini";
+    QTest::newRow("no extension") << "/usr/bin/drevan-lister"
+                                  << "/usr/bin/drevan-lister.ini";
+    QTest::newRow("exe") << "lister2.exe"
+                         << "lister2.ini";
+    QTest::newRow("two dots") << "/x/my.copy.exe"
+                              << "/x/my.copy.ini";
+    QTest::newRow("dot in folder only") << "/a.b/lister"
+                                        << "/a.b/lister.ini";
+    QTest::newRow("windows folder") << "C:\\a.b\\lister"
+                                    << "C:\\a.b\\lister.ini";
 }
 
 void TestSettings::extensionRule() {

@@ -12,7 +12,9 @@ namespace {
 
 const QString kPhrase = QStringLiteral("Rivo583TanPelQuimbert");
 
-QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
+QByteArray hex(const char* text) {
+    return QByteArray::fromHex(text);
+}
 
 std::vector<uint8_t> utf16le(const QString& s) {
     std::vector<uint8_t> out;
@@ -48,7 +50,8 @@ QByteArray cfb8ByHand(const QString& phrase, const QByteArray& cipherBytes) {
 
 QString fromUtf16le(const QByteArray& b) {
     QString s;
-    for (qsizetype i = 0; i + 1 < b.size(); i += 2) s.append(QChar(char16_t(uint8_t(b[i]) | (uint8_t(b[i + 1]) << 8))));
+    for (qsizetype i = 0; i + 1 < b.size(); i += 2)
+        s.append(QChar(char16_t(uint8_t(b[i]) | (uint8_t(b[i + 1]) << 8))));
     return s;
 }
 
@@ -56,7 +59,7 @@ QString fromUtf16le(const QByteArray& b) {
 
 class TestCipher : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void primitivesMatchPublishedVectors_data();
     void primitivesMatchPublishedVectors();
     void base64Groups_data();
@@ -206,7 +209,8 @@ void TestCipher::oddByteAndShortGroupAreIgnored() {
     QCOMPARE(fiveStored.count(QLatin1Char('=')), 1);
     QCOMPARE(DecipherText(kPhrase, fiveStored), QStringLiteral("ab"));
     // Trailing characters short of a group change nothing.
-    QCOMPARE(DecipherText(kPhrase, stored.left(4) + QStringLiteral("QUJ")), DecipherText(kPhrase, stored.left(4)));
+    QCOMPARE(DecipherText(kPhrase, stored.left(4) + QStringLiteral("QUJ")),
+             DecipherText(kPhrase, stored.left(4)));
     QCOMPARE(DecipherText(kPhrase, QStringLiteral("QUJ")), QString());
     QCOMPARE(DecipherText(kPhrase, QString()), QString());
     // A single byte group deciphers to nothing.
