@@ -1,11 +1,13 @@
 // The phone book: the Tbook.bin format to the byte, the generic reader, the look-up and
 // its index, automatic rows, the "Vissza" propagation and the file handling.
 #include "StreamBytes.h"
+#include "book/BookModels.h"
 #include "book/GridStream.h"
 #include "book/PhoneBook.h"
 #include "platform/Errors.h"
 #include "platform/NativePath.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -83,6 +85,7 @@ private Q_SLOTS:
     void loadMissingAndSave();
     void saveIsAtomicAndKeepsBackups();
     void saveFailureThrowsAndKeepsOldFile();
+    void model();
 };
 
 void TestPhoneBook::designState() {
@@ -577,6 +580,36 @@ void TestPhoneBook::saveFailureThrowsAndKeepsOldFile() {
     if (writable) QSKIP("running with rights that ignore folder permissions");
     QVERIFY(failed);
     QCOMPARE(readAll(file), old.toBytes());
+}
+
+void TestPhoneBook::model() {
+    PhoneBook book;
+    PhoneBookModel model(&book);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(model.rowCount(), 1);
+    QCOMPARE(model.columnCount(), 3);
+    QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Telefonszám"));
+    QVERIFY(!model.insertRows(0, 1));
+    QVERIFY(!model.removeRows(0, 1));
+    QVERIFY(model.setData(model.index(0, 1), QStringLiteral("Kiss")));
+    QVERIFY(book.TBookChanged());
+    QCOMPARE(book.cell(2, 1), QStringLiteral("Kiss"));
+    // Automatic rows reach views in one insertion; until then model rows keep their grid rows.
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    for (int i = 0; i < 100; ++i) book.insertNumberAtTop(QString::number(i));
+    QCOMPARE(model.rowCount(), 1);
+    QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("Kiss"));
+    QVERIFY(model.setData(model.index(0, 2), QStringLiteral("Pécs")));
+    QCOMPARE(book.cell(3, 101), QStringLiteral("Pécs"));
+    QTRY_COMPARE(model.rowCount(), 101);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("99"));
+    QCOMPARE(model.index(100, 2).data().toString(), QStringLiteral("Pécs"));
+    // A load resets the model.
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    book.loadBytes(PhoneBook().toBytes());
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(model.rowCount(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestPhoneBook)
