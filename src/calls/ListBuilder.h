@@ -78,7 +78,23 @@ struct BuildResult {
     int missing = 0;   // listed rows without a recording ("Törölt felvételek")
     int malformed = 0; // listed records that could not be read whole
     int hidden = 0;    // records on lines the user may not see
+
+    // The lost-calls list is reloaded after every build that the user had the right to
+    // see, also when the reply held no records; not after a refusal or an abort.
+    bool reloadsLostCalls() const { return outcome == Built || outcome == NoRecords; }
 };
+
+// `Button_ReloadClick`: what the refresh button does in each state of the connection.
+enum class ReloadAction {
+    SendGetList, // on-line: disable the button and post "getlist"
+    ShowLogin,   // off-line: the login dialog; a successful login brings a fresh list
+    GoOffline    // neither: the switch to off-line work, which runs the local search
+};
+inline ReloadAction reloadAction(bool userConnected, bool offLineMode) {
+    if (userConnected && !offLineMode) return ReloadAction::SendGetList;
+    if (offLineMode) return ReloadAction::ShowLogin;
+    return ReloadAction::GoOffline;
+}
 
 // Builds the rows into `out` (replacing its contents) when the outcome is Built; `out`
 // is left untouched otherwise. The lists are consumed either way.

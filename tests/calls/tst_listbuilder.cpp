@@ -68,6 +68,8 @@ private Q_SLOTS:
     void phoneBook();
     void nothingToList();
     void abortLeavesListAlone();
+    void reload_data();
+    void reload();
 };
 
 void TestListBuilder::direction_data() {
@@ -305,6 +307,22 @@ void TestListBuilder::abortLeavesListAlone() {
     QCOMPARE(r.outcome, BuildResult::Aborted);
     QCOMPARE(breaths, 1);
     QCOMPARE(previous.size(), qsizetype(1));
+}
+
+void TestListBuilder::reload_data() {
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<bool>("offLine");
+    QTest::addColumn<int>("action");
+    QTest::newRow("on-line") << true << false << int(ReloadAction::SendGetList);
+    QTest::newRow("off-line") << false << true << int(ReloadAction::ShowLogin);
+    QTest::newRow("off-line, socket still marked connected") << true << true << int(ReloadAction::ShowLogin);
+    QTest::newRow("neither yet") << false << false << int(ReloadAction::GoOffline);
+}
+
+void TestListBuilder::reload() {
+    QFETCH(bool, connected);
+    QFETCH(bool, offLine);
+    QTEST(int(reloadAction(connected, offLine)), "action");
 }
 
 QTEST_GUILESS_MAIN(TestListBuilder)
