@@ -68,7 +68,8 @@ class TestCipher : public QObject {
     void strictBase64();
     void decipherMatchesHandBuiltFeedback_data();
     void decipherMatchesHandBuiltFeedback();
-    void knownAnswer();
+    void knownAnswers_data();
+    void knownAnswers();
     void roundTrip_data();
     void roundTrip();
     void oddByteAndShortGroupAreIgnored();
@@ -167,13 +168,31 @@ void TestCipher::decipherMatchesHandBuiltFeedback() {
     QCOMPARE(DecipherText(kPhrase, stored), fromUtf16le(cfb8ByHand(kPhrase, cipherBytes)));
 }
 
-void TestCipher::knownAnswer() {
-    // The stored form of "jelszó", checked against the hand-built loop; pins the format.
-    const QString plain = QStringLiteral("jelszó");
-    const QString stored = EncipherText(kPhrase, plain);
-    QCOMPARE(fromUtf16le(cfb8ByHand(kPhrase, QByteArray::fromBase64(stored.toLatin1()))), plain);
-    QCOMPARE(stored, QStringLiteral("u0nrJVxcwMGERbOM"));
-    QCOMPARE(DecipherText(kPhrase, QStringLiteral("u0nrJVxcwMGERbOM")), plain);
+// Computed apart from this code base: another Twofish implementation (checked against
+// the zero-key known answer above), another SHA-256, and the feedback loop written anew.
+void TestCipher::knownAnswers_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<bool>("enciphersTo"); // whether EncipherText(plain) gives `stored` back
+    const QString fixed = QString::fromUtf16(u"\xced1\x0ea0\x7766\x98e8\x8bac\x219f\x559a\xb417\x3e80\x2cf6");
+    QTest::newRow("jelszó") << "u0nrJVxcwMGERbOM" << QStringLiteral("jelszó") << true;
+    QTest::newRow("accented") << "EPA7PwIaBNMXPfUFi8i7YHLcMl/8HDoePbMuH1PL3KzDemFaTL22wTHLhG4="
+                              << QStringLiteral("Árvíztűrő tükörfúrógép") << true;
+    QTest::newRow("one character") << "sAo=" << QStringLiteral("a") << true;
+    QTest::newRow("bytes 0..19") << "AAECAwQFBgcICQoLDA0ODxAREhM=" << fixed << false;
+    QTest::newRow("odd byte dropped") << "AAECAwQFBgcICQoLDA0ODxAREhMU" << fixed << false;
+    QTest::newRow("short group ignored") << "AAECAwQFBgcICQoLDA0ODxAREhMUFQ" << fixed << false;
+}
+
+void TestCipher::knownAnswers() {
+    QFETCH(QString, stored);
+    QFETCH(QString, plain);
+    QFETCH(bool, enciphersTo);
+    QCOMPARE(DecipherText(kPhrase, stored), plain);
+    QCOMPARE(fromUtf16le(cfb8ByHand(
+                 kPhrase, decodeBase64Groups(stored).chopped(decodeBase64Groups(stored).size() % 2))),
+             plain);
+    if (enciphersTo) QCOMPARE(EncipherText(kPhrase, plain), stored);
 }
 
 void TestCipher::roundTrip_data() {
