@@ -9,7 +9,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -28,6 +27,12 @@ bool parseWavMode(const QString& text, WavMode* mode) {
     else if (t == QLatin1String("none")) *mode = WavMode::None;
     else return false;
     return true;
+}
+
+QByteArray ansiBytes(QStringView text) {
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80) return drevan::codec::toAnsi(text);
+    return text.toLatin1();
 }
 
 QString formatRecordDate(const QDate& date) {
@@ -231,13 +236,15 @@ void setModified(const QString& path, const QDateTime& when) {
         throw AppError(AppError::Kind::FileCreate, QStringLiteral("Cannot set the time of %1: %2").arg(path, f.errorString()));
 }
 
+// Plain writes: a generated set is made again rather than repaired, and a sync per file
+// (as a safe save does) makes a year of record files take many times longer.
 void writeWhole(const QString& path, const QByteArray& bytes) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
         throw AppError(AppError::Kind::FileCreate, QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()));
 }
 
-QByteArray ansiLine(const QString& line) { return drevan::codec::toAnsi(line) + "\r\n"; }
+QByteArray ansiLine(const QString& line) { return ansiBytes(line) + "\r\n"; }
 
 void appendBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);

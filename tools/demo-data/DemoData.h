@@ -59,6 +59,10 @@ struct LostCall {
     int line = 1;
 };
 
+// Text in the 8-bit code page. Record lines are nearly always plain ASCII, which every
+// Windows code page holds as is; only the others go through the (much slower) codec.
+QByteArray ansiBytes(QStringView text);
+
 QString formatRecordDate(const QDate& date); // "yyyy. MM. dd.", locale-independent
 QString recordFileName(const QDate& date);   // one record file per day: "yyyyMMdd.dat"
 

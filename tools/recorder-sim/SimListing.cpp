@@ -1,5 +1,6 @@
 #include "SimListing.h"
 
+#include "DemoData.h"
 #include "platform/Codec.h"
 #include "platform/Errors.h"
 
@@ -78,7 +79,7 @@ QString formatFileDate(const QString& path) {
 QByteArray frame(const QStringList& lines) {
     QByteArray out("data:\r\n");
     for (const QString& l : lines) {
-        out += drevan::codec::toAnsi(l);
+        out += drevan::demo::ansiBytes(l);
         out += "\r\n";
     }
     out += ":end\r\n";
@@ -124,7 +125,7 @@ ListReply buildListReply(const SimFolders& folders, const PathPresenter& present
             const QStringList lines = text.split(lineBreak(), Qt::SkipEmptyParts);
             for (const QString& line : lines) {
                 const QString full = line + QLatin1Char(',') + date;
-                records += drevan::codec::toAnsi(full);
+                records += drevan::demo::ansiBytes(full);
                 records += "\r\n";
                 if (keepLines) r.recordLines += full;
             }
@@ -135,7 +136,7 @@ ListReply buildListReply(const SimFolders& folders, const PathPresenter& present
     for (const QString& folder : voiceFolders) {
         for (const QString& name : filesWithSuffix(folder, QStringLiteral(".wav"))) {
             const QString path = presenter.presentFolderEntry(folder, name);
-            recordings += drevan::codec::toAnsi(path);
+            recordings += drevan::demo::ansiBytes(path);
             recordings += "\r\n";
             if (keepLines) r.recordings += path;
             ++r.recordingCount;
