@@ -3,7 +3,8 @@
 // lines. Section and key names are matched without regard to letter case; blanks and
 // control characters around names and values are dropped on reading. Sections and keys
 // that the program does not know are kept, comment lines (';') are not: writing
-// rewrites the whole file.
+// rewrites the whole file. A section header seen twice continues the first section;
+// of two equal keys in a section the first one counts.
 //
 // On disk every line ends in CR LF and every section is followed by one empty line.
 // The file is written in the ANSI code page when every character fits, otherwise

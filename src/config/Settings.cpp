@@ -4,6 +4,7 @@
 #include "platform/AppData.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace drevan {
@@ -96,10 +97,14 @@ bool SettingsFile::save(const Settings& s, const FPathList& paths) {
     ini.writeInteger(kUser, QStringLiteral("Access"), qint32(s.userAccess));
     ini.writeBool(kUser, QStringLiteral("Auto"), s.autoLogin);
 
+    const bool isNew = !QFileInfo::exists(m_fileName);
     if (!ini.save(m_fileName, &error))
         throw AppError(
             AppError::Kind::FileCreate,
             QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(m_fileName), error));
+    // The file holds the last password, and its key is no secret: keep a new file to
+    // its owner. An existing file keeps the permissions someone gave it.
+    if (isNew) QFile::setPermissions(m_fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }
 

@@ -77,6 +77,8 @@ void TestSettings::freshStartAndFirstClose() {
     QCOMPARE(s.stored, FPathList{});
     QVERIFY(file.save(s, s.stored));
     QCOMPARE(readAll(file.fileName()), kFreshFile);
+    QCOMPARE(QFileInfo(file.fileName()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+             QFileDevice::Permissions());
 }
 
 void TestSettings::closeThenNextStart_data() {
