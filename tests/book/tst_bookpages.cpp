@@ -1,0 +1,226 @@
+// The phone-book and lost-calls pages, driven by object name as a user would drive them.
+#include "book/BookModels.h"
+#include "book/LostCalls.h"
+#include "book/PhoneBook.h"
+#include "book/ui/BookPages.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace drevan::book;
+
+namespace {
+QStringList labelTexts(QWidget* w) {
+    QStringList out;
+    for (auto* l : w->findChildren<QLabel*>()) out << l->text();
+    return out;
+}
+// Types into the current cell as a user does: the first key opens the editor, the rest
+// go to the editor.
+QWidget* typeIntoGrid(GridTableView* view, const QString& ascii) {
+    QTest::keyClick(view, ascii[0].toLatin1());
+    QWidget* editor = view->indexWidget(view->currentIndex());
+    if (editor) QTest::keyClicks(editor, ascii.mid(1));
+    return editor;
+}
+
+QStringList buttonTexts(QWidget* w) {
+    QStringList out;
+    for (auto* b : w->findChildren<QPushButton*>()) out << b->text();
+    return out;
+}
+} // namespace
+
+class TestBookPages : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void telBookLooks();
+    void enterMovesOn();
+    void noRowInsertOrDelete();
+    void showClearsChangedAndBackCommits();
+    void programUseCommitsOpenEdit();
+    void columnsResize();
+    void telBookSearch();
+    void lostCallsLooks();
+    void lostCallsSortAndSearch();
+};
+
+void TestBookPages::telBookLooks() {
+    PhoneBook book;
+    PhoneBookModel model(&book);
+    TelBookPage page(&model);
+    QCOMPARE(page.objectName(), QStringLiteral("Page_TelBook"));
+    QVERIFY(page.findChild<QTableView*>(QStringLiteral("StringGrid_telbook")));
+    auto* back = page.findChild<QPushButton*>(QStringLiteral("Button_GotoCallList"));
+    QVERIFY(back);
+    QCOMPARE(back->toolTip(), QStringLiteral("Vissza"));
+    const QStringList labels = labelTexts(&page);
+    QVERIFY(labels.contains(QStringLiteral("Telefonkönyv")));
+    QVERIFY(labels.contains(QStringLiteral("a híváslistában található  telefonszámokhoz  adhat nevet és címet")));
+    const QStringList buttons = buttonTexts(&page);
+    QVERIFY(buttons.contains(QStringLiteral("Következö")));
+    QVERIFY(buttons.contains(QStringLiteral("Elözö")));
+    QCOMPARE(page.grid()->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Cím"));
+    QCOMPARE(page.grid()->columnWidth(0), 103);
+}
+
+void TestBookPages::enterMovesOn() {
+    PhoneBook book;
+    book.insertNumberAtTop(QStringLiteral("1"));
+    PhoneBookModel model(&book);
+    model.flushPendingRows();
+    TelBookPage page(&model);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    GridTableView* view = page.grid();
+    view->setFocus();
+    view->setCurrentIndex(model.index(0, 2));
+    QTest::keyClick(view, Qt::Key_Return); // not editing: the next cell, wrapping to the next row
+    QCOMPARE(view->currentIndex(), model.index(1, 0));
+    // Typing opens the editor; Enter commits and moves on to the next cell's editor.
+    QWidget* editor = typeIntoGrid(view, QStringLiteral("Kiss"));
+    QVERIFY(editor && view->isEditing());
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(book.cell(1, 2), QStringLiteral("Kiss"));
+    QCOMPARE(view->currentIndex(), model.index(1, 1));
+    QVERIFY(book.TBookChanged());
+}
+
+void TestBookPages::noRowInsertOrDelete() {
+    PhoneBook book;
+    book.insertNumberAtTop(QStringLiteral("1"));
+    PhoneBookModel model(&book);
+    model.flushPendingRows();
+    TelBookPage page(&model);
+    page.show();
+    page.grid()->setFocus();
+    page.grid()->setCurrentIndex(model.index(0, 0));
+    for (auto key : {Qt::Key_Insert, Qt::Key_Delete, Qt::Key_Down, Qt::Key_Down})
+        QTest::keyClick(page.grid(), key);
+    QTest::keyClick(page.grid(), Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(book.rowCount(), 3);
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(page.grid()->contextMenuPolicy(), Qt::NoContextMenu);
+}
+
+void TestBookPages::showClearsChangedAndBackCommits() {
+    PhoneBook book;
+    PhoneBookModel model(&book);
+    TelBookPage page(&model);
+    book.setTBookChanged(true);
+    page.show(); // Page_TelBookShow
+    QVERIFY(!book.TBookChanged());
+    QSignalSpy back(&page, &TelBookPage::backToCallList);
+    page.grid()->setFocus();
+    page.grid()->setCurrentIndex(model.index(0, 1));
+    QVERIFY(typeIntoGrid(page.grid(), QStringLiteral("Nagy")));
+    page.findChild<QPushButton*>(QStringLiteral("Button_GotoCallList"))->click();
+    QCOMPARE(back.count(), 1);
+    QCOMPARE(book.cell(2, 1), QStringLiteral("Nagy")); // committed before the call list is updated
+    QVERIFY(book.TBookChanged());
+}
+
+void TestBookPages::programUseCommitsOpenEdit() {
+    PhoneBook book;
+    book.insertNumberAtTop(QStringLiteral("111"));
+    PhoneBookModel model(&book);
+    model.flushPendingRows();
+    TelBookPage page(&model);
+    page.show();
+    page.grid()->setFocus();
+    page.grid()->setCurrentIndex(model.index(0, 1));
+    QVERIFY(typeIntoGrid(page.grid(), QStringLiteral("Szabo")));
+    QVERIFY(page.grid()->isEditing());
+    // An automatic row arrives while the user types: the text lands in the row it was
+    // typed into, which then moves down.
+    QVERIFY(book.insertNumberAtTop(QStringLiteral("222")));
+    QCOMPARE(book.cell(1, 2), QStringLiteral("111"));
+    QCOMPARE(book.cell(2, 2), QStringLiteral("Szabo"));
+    QTRY_COMPARE(model.rowCount(), 3);
+    QCOMPARE(model.index(1, 1).data().toString(), QStringLiteral("Szabo"));
+}
+
+void TestBookPages::columnsResize() {
+    PhoneBook book;
+    PhoneBookModel model(&book);
+    TelBookPage page(&model);
+    QCOMPARE(page.grid()->horizontalHeader()->sectionResizeMode(1), QHeaderView::Interactive);
+    page.grid()->horizontalHeader()->resizeSection(1, 250);
+    QCOMPARE(book.grid().colWidth(2), 250); // saved with the book
+}
+
+void TestBookPages::telBookSearch() {
+    PhoneBook book;
+    for (const char* n : {"+36 30 111", "+36 20 222", "+36 30 333"}) book.insertNumberAtTop(QString::fromLatin1(n));
+    PhoneBookModel model(&book);
+    TelBookPage page(&model);
+    page.searchBar()->edit()->setText(QStringLiteral("36 30"));
+    page.findChild<QPushButton*>(QStringLiteral("SearchNext"))->click();
+    QCOMPARE(page.grid()->currentIndex(), model.index(0, 0)); // "+36 30 333" is on top
+    page.findChild<QPushButton*>(QStringLiteral("SearchNext"))->click();
+    QCOMPARE(page.grid()->currentIndex(), model.index(2, 0));
+    page.findChild<QPushButton*>(QStringLiteral("SearchPrevious"))->click();
+    QCOMPARE(page.grid()->currentIndex(), model.index(0, 0));
+}
+
+void TestBookPages::lostCallsLooks() {
+    LostCalls lost;
+    LostCallsModel model(&lost);
+    LostCallsPage page(&model);
+    QCOMPARE(page.objectName(), QStringLiteral("Page_LostCalls"));
+    QVERIFY(page.findChild<QTableView*>(QStringLiteral("StringGrid_LostCalls")));
+    auto* load = page.findChild<QPushButton*>(QStringLiteral("Button_LoadLostCalls"));
+    QVERIFY(load && load->isHidden());
+    QSignalSpy loadSpy(&page, &LostCallsPage::loadLostCallsRequested);
+    load->click();
+    QCOMPARE(loadSpy.count(), 1);
+    auto* back = page.findChild<QPushButton*>(QStringLiteral("Button_GotoCallist"));
+    QVERIFY(back);
+    QCOMPARE(back->toolTip(), QStringLiteral("Vissza"));
+    QSignalSpy backSpy(&page, &LostCallsPage::backToCallList);
+    back->click();
+    QCOMPARE(backSpy.count(), 1);
+    const QStringList labels = labelTexts(&page);
+    QVERIFY(labels.contains(QStringLiteral("Nem fogadott hívások")));
+    QVERIFY(labels.contains(QStringLiteral("a listában az elveszett hívásokat tekintheti meg")));
+    QVERIFY(buttonTexts(&page).contains(QStringLiteral("Következö")));
+    QCOMPARE(page.grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(page.grid()->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(page.grid()->horizontalHeader()->sortIndicatorSection(), 0);
+    QCOMPARE(page.grid()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(page.grid()->columnWidth(5), 75);
+}
+
+void TestBookPages::lostCallsSortAndSearch() {
+    LostCalls lost;
+    LostCallsModel model(&lost);
+    LostCallsPage page(&model);
+    page.show();
+    QVERIFY(lost.loadBytes("2024.01.01;1:00;111;;;2\n2024.01.03;1:00;333;;;1\n2024.01.02;1:00;222;;;3").loaded);
+    // A header click on "Vonal" sorts on it.
+    QHeaderView* header = page.grid()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(5) + 5, 5));
+    QCOMPARE(lost.sortColumn(), int(LostCalls::LineColumn));
+    QCOMPARE(model.index(0, 5).data().toString(), lost.sortOrder() == Qt::AscendingOrder ? "1" : "3");
+    // A reload sorts on the date again, and the indicator follows.
+    lost.Button_LoadLostCallsClick(QString());
+    QCOMPARE(header->sortIndicatorSection(), 0);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("333"));
+    // The search bar looks in the number column only.
+    page.searchBar()->edit()->setText(QStringLiteral("22"));
+    page.searchBar()->findNext();
+    QCOMPARE(page.grid()->currentIndex().row(), 1);
+    page.searchBar()->edit()->setText(QStringLiteral("2024"));
+    page.grid()->setCurrentIndex({});
+    page.searchBar()->findNext();
+    QVERIFY(!page.grid()->currentIndex().isValid());
+}
+
+QTEST_MAIN(TestBookPages)
+#include "tst_bookpages.moc"
