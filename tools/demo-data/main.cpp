@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption todayOpt(QStringLiteral("today"), QStringLiteral("Pin today's date (default: the real date)."),
                                       QStringLiteral("YYYY-MM-DD"));
     const QCommandLineOption wavOpt(QStringLiteral("wav-mode"),
-                                    QStringLiteral("real: short synthetic recordings in the seven telephone formats;\n"
-                                                   "empty: zero-length .wav files (large sets: inodes, not gigabytes);\n"
+                                    QStringLiteral("real: short synthetic recordings in the seven telephone formats; "
+                                                   "empty: zero-length .wav files (large sets: inodes, not gigabytes); "
                                                    "none: no recordings. Default real."),
                                     QStringLiteral("real|empty|none"), QStringLiteral("real"));
     const QCommandLineOption usersOpt(QStringLiteral("users"), QStringLiteral("Also write a users file for drevan-recorder-sim."),

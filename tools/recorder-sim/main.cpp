@@ -27,13 +27,13 @@ int main(int argc, char** argv) {
         "masked)."));
     p.addHelpOption();
     const QCommandLineOption dataOpt(QStringLiteral("data"),
-                                     QStringLiteral("Data folder holding master/ and slave/ (as drevan-demo-data writes it);\n"
+                                     QStringLiteral("Data folder holding master/ and slave/ (as drevan-demo-data writes it); "
                                                     "also the default program, system and lost-calls folder."),
                                      QStringLiteral("DIR"));
     const QCommandLineOption masterOpt(QStringLiteral("master"), QStringLiteral("Master unit's data folder (overrides --data)."),
                                        QStringLiteral("DIR"));
     const QCommandLineOption slaveOpt(QStringLiteral("slave"),
-                                      QStringLiteral("Slave unit's data folder (default: <data>/slave if it exists, else\n"
+                                      QStringLiteral("Slave unit's data folder (default: <data>/slave if it exists, else "
                                                      "the master folder, which is then searched once)."),
                                       QStringLiteral("DIR"));
     const QCommandLineOption programOpt(QStringLiteral("program-folder"), QStringLiteral("Program folder reported at login."),
@@ -44,27 +44,28 @@ int main(int argc, char** argv) {
     const QCommandLineOption lostOpt(QStringLiteral("lost-folder"),
                                      QStringLiteral("Lost-calls folder reported at login (holds lost.csv)."), QStringLiteral("DIR"));
     const QCommandLineOption usersOpt(QStringLiteral("users"),
-                                      QStringLiteral("Users file (required): one user per line, password;name;mask\n"
+                                      QStringLiteral("Users file (required): one user per line, password;name;mask "
                                                      "(UTF-8; '#' starts a comment; mask decimal or 0x hex)."),
                                       QStringLiteral("FILE"));
     const QCommandLineOption listenOpt(QStringLiteral("listen"), QStringLiteral("Address to listen on (default 127.0.0.1)."),
                                        QStringLiteral("ADDR"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption portOpt(QStringLiteral("port"),
-                                     QStringLiteral("TCP port (default 8023); 0 picks a free one. The port in use is\n"
+                                     QStringLiteral("TCP port (default 8023); 0 picks a free one. The port in use is "
                                                     "printed on stdout: \"listening on ADDR:PORT\"."),
                                      QStringLiteral("N"), QStringLiteral("8023"));
     const QCommandLineOption styleOpt(QStringLiteral("path-style"),
-                                      QStringLiteral("native: report folders and recordings as paths of this machine;\n"
-                                                     "windows: as \"C:\\...\" paths, the drive root standing for C:\\.\n"
+                                      QStringLiteral("native: report folders and recordings as paths of this machine; "
+                                                     "windows: as \"C:\\...\" paths, the drive root standing for C:\\. "
                                                      "Default native."),
                                       QStringLiteral("native|windows"), QStringLiteral("native"));
     const QCommandLineOption driveOpt(QStringLiteral("drive-root"),
-                                      QStringLiteral("Folder shown as C:\\ with --path-style windows (default /)."),
+                                      QStringLiteral("Folder shown as C:\\ with --path-style windows (default /). A "
+                                                     "client on this machine maps C:\\ back with DREVAN_DRIVE_C=DIR."),
                                       QStringLiteral("DIR"), QStringLiteral("/"));
     const QCommandLineOption liveOpt(QStringLiteral("live"),
-                                     QStringLiteral("Live traffic every SECONDS: a new call (record pair appended to\n"
-                                                    "today's record file, its recording in Voicelogs, a caller section\n"
-                                                    "for incoming calls, then a newcall section); every fifth step a\n"
+                                     QStringLiteral("Live traffic every SECONDS: a new call (record pair appended to "
+                                                    "today's record file, its recording in Voicelogs, a caller section "
+                                                    "for incoming calls, then a newcall section); every fifth step a "
                                                     "lost call (appended to lost.csv, sent as a lost section)."),
                                      QStringLiteral("SECONDS"));
     const QCommandLineOption liveSeedOpt(QStringLiteral("live-seed"), QStringLiteral("Seed of the live traffic (default 1)."),
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
                                     QStringLiteral("Recordings of live calls: real, empty or none (default real)."),
                                     QStringLiteral("MODE"), QStringLiteral("real"));
     const QCommandLineOption bandOpt(QStringLiteral("time-band"),
-                                     QStringLiteral("Current time band reported in the state section, 1-5, or 0 for\n"
+                                     QStringLiteral("Current time band reported in the state section, 1-5, or 0 for "
                                                     "none (default 1). newmode changes this band."),
                                      QStringLiteral("N"), QStringLiteral("1"));
     const QCommandLineOption downOpt(QStringLiteral("master-down"),
