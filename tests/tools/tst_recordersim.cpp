@@ -7,7 +7,9 @@
 #include "SimUsers.h"
 
 #include "DemoData.h"
+#include "calls/LocalSearch.h"
 #include "calls/RecordLine.h"
+#include "platform/NativePath.h"
 #include "platform/Codec.h"
 #include "platform/Errors.h"
 
@@ -277,6 +279,29 @@ private Q_SLOTS:
                 records.indexOf(QStringLiteral("000903,12,1,5,bx,2026. 10. 20.")));
         // Every record pair points at a unit's record: the first line of each pair is a start line.
         for (int i = 0; i < n; i += 2) QCOMPARE(drevan::calls::splitRecordLine(records[i]).size(), 7);
+    }
+
+    // The two roads to the list meet: what the server sends for "getlist" is what the
+    // client's own off-line search writes for the same folders.
+    void listMatchesTheClientsLocalSearch() {
+        drevan::FPathList paths;
+        paths.PathMaster = unit("master");
+        paths.PathSlave = unit("slave");
+        paths.deriveRecordPaths();
+        const std::optional<QStringList> local = drevan::calls::LocalSearch(paths);
+        QVERIFY(local.has_value());
+        const ListReply server = buildListReply({unit("master"), unit("slave"), {}, {}, {}}, PathPresenter(), true);
+        const qsizetype n = server.recordLines.size();
+        QCOMPARE(local->value(0), QStringLiteral("datfiles"));
+        QCOMPARE(local->value(1), QString::number(n));
+        QCOMPARE(local->mid(2, n), server.recordLines);
+        QCOMPARE(local->value(2 + n), QStringLiteral("wavs"));
+        QCOMPARE(local->value(3 + n), QString::number(server.recordings.size()));
+        // The client keeps its paths in Windows form; the files are the same.
+        const QStringList localRecordings = local->mid(4 + n);
+        QCOMPARE(localRecordings.size(), server.recordings.size());
+        for (qsizetype i = 0; i < localRecordings.size(); ++i)
+            QCOMPARE(QFileInfo(drevan::paths::toNative(localRecordings[i])).absoluteFilePath(), server.recordings[i]);
     }
 
     void slaveEqualToMasterIsReadOnce() {
