@@ -15,6 +15,17 @@ bool isMarker(QByteArrayView line, const char* marker) {
     }
     return true;
 }
+bool isAscii(QByteArrayView bytes) {
+    for (const char c : bytes)
+        if (uchar(c) >= 0x80) return false;
+    return true;
+}
+
+// Every 8-bit code page the recorders use agrees with ASCII below 0x80; most lines are
+// plain ASCII and skip the code-page converter.
+QString decodeLine(QByteArrayView line) {
+    return isAscii(line) ? QString::fromLatin1(line) : codec::fromAnsi(line);
+}
 } // namespace
 
 void LineFramer::feed(QByteArrayView bytes) {
@@ -68,7 +79,7 @@ void LineFramer::handleLine(QByteArrayView line) {
             m_replies.push_back(resplit(m_current));
             m_current.clear();
         } else if (!line.isEmpty()) {
-            m_current.append(codec::fromAnsi(line));
+            m_current.append(decodeLine(line));
         }
     } else if (isMarker(line, "data:")) {
         m_inFrame = true;
