@@ -509,6 +509,32 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(QDir(m_data).filePath(QStringLiteral("lost.csv"))));
     }
 
+    void startRefuses_data() {
+        QTest::addColumn<QString>("master");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("driveRoot");
+        QTest::newRow("missing master folder") << "missing" << 0 << "/";
+        QTest::newRow("folder outside the code page") << QString::fromUtf8("\u4e2d") << 0 << "/";
+        QTest::newRow("folder outside the drive root") << "master" << 1 << "/nonexistent-root";
+    }
+    void startRefuses() {
+        QFETCH(QString, master);
+        QFETCH(int, style);
+        QFETCH(QString, driveRoot);
+        QTemporaryDir dir;
+        if (master != QLatin1String("missing")) QVERIFY(QDir(dir.path()).mkpath(master));
+        SimConfig c;
+        c.port = 0;
+        c.folders.master = dir.filePath(master);
+        c.presenter = PathPresenter(style ? PathPresenter::Style::Windows : PathPresenter::Style::Native, driveRoot);
+        c.logToStderr = false;
+        RecorderServer server(std::move(c));
+        QString error;
+        QVERIFY(!server.start(&error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(server.port(), quint16(0));
+    }
+
     void usersFile_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");

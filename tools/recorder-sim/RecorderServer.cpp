@@ -51,8 +51,14 @@ bool RecorderServer::start(QString* error) {
         if (other->isEmpty()) *other = f.master;
     try {
         m_presentedFolders.clear();
-        for (const QString& folder : {f.program, f.system, f.master, f.slave, f.lost})
-            m_presentedFolders += m_config.presenter.present(folder);
+        for (const QString& folder : {f.program, f.system, f.master, f.slave, f.lost}) {
+            const QString shown = m_config.presenter.present(folder);
+            // The client could not tell a folder apart from its look-alike with '?'s.
+            if (!drevan::codec::canEncodeAnsi(shown))
+                return fail(QStringLiteral("The folder %1 does not fit the 8-bit code page %2")
+                                .arg(shown, drevan::codec::ansiCodePageName()));
+            m_presentedFolders += shown;
+        }
     } catch (const AppError& e) {
         return fail(e.message());
     }
@@ -211,6 +217,14 @@ void RecorderServer::handleCommand(Session* s, const QString& command) {
     if (trimmed.compare(QLatin1String("getlist"), Qt::CaseInsensitive) == 0) {
         if (!s->user) {
             log(QStringLiteral("! getlist before a login: ignored"), s);
+            return;
+        }
+        qsizetype pending = -s->outputOffset;
+        for (const QByteArray& c : s->output) pending += c.size();
+        // A client that asks again and again without reading would otherwise pile up
+        // whole lists in memory.
+        if (pending > kMaxPendingOutput) {
+            log(QStringLiteral("! getlist while %1 bytes of earlier replies are unread: ignored").arg(pending), s);
             return;
         }
         try {

@@ -42,6 +42,8 @@ struct SimConfig {
 inline constexpr qsizetype kMaxCommandLine = 4096;
 // Connections beyond this are closed at once: a demo server, not a switchboard.
 inline constexpr int kMaxSessions = 64;
+// A getlist is ignored while more than this is still waiting to be sent to that client.
+inline constexpr qsizetype kMaxPendingOutput = 8 * 1024 * 1024;
 
 class RecorderServer : public QObject {
     Q_OBJECT
