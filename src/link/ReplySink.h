@@ -118,18 +118,34 @@ public:
     // The received-bytes text for panel 0 of the connection page's status bar.
     virtual void showReceivedBytes(const QString& text) = 0;
 
-    // Sections, each with values that have been checked.
+    // Sections, each with values that have been checked; what the window does with them:
+    // datfiles: append to LstLineSTART, LstLineEND and LstAudioFiles (requestBuildList follows).
     virtual void datfiles(const QStringList& starts, const QStringList& ends, const QStringList& wavs) = 0;
+    // pathlist: PathMaster and PathSlave of Paths_Remote, then deriveRecordPaths().
     virtual void pathlist(const QString& master, const QString& slave) = 0;
+    // access: CurrentUser, LocalMode (see LocalMode()), the folders (AccessSection::applyTo).
     virtual void access(const AccessSection& section) = 0;
+    // lost: a new first row of the lost calls; with lookUpName, name and address from
+    // the phone book (cells one and two to the right of the hit).
     virtual void lost(const LostCall& call) = 0;
+    // ldata: TelNums, applyActMsd and applyMode on the device tables; from now on the
+    // device data is known on this connection (newmode may be sent).
     virtual void ldata(const LdataSection& section) = 0;
+    // state: CurrentTz, DevStatus, the time-band and master-status panels.
     virtual void state(const DeviceState& state) = 0;
+    // newcall: a new first row of the call list; the number is looked up in the phone
+    // book whatever it is, and without a hit a book row is added when mayAddToPhoneBook;
+    // then the current cell is selected again.
     virtual void newcall(const NewCallRow& row) = 0;
+    // caller: CallerMsd; with notify, CallerName and CallerAddr from the phone book
+    // (both empty without a hit). requestNotice(IncomingCall, line) follows when notify.
     virtual void caller(const CallerSection& caller) = 0;
+    // exit: the login was rejected; requestNotice(LoginRejected, 0) follows.
     virtual void exit() = 0;
 
-    // Common tail of access and pathlist, run at once.
+    // Common tail of access and pathlist, run at once: the raw-reply display is shown
+    // to the service user only; then ConvertRemotePaths() on Paths_Remote, and when it
+    // converted anything Paths_Active becomes Paths_Remote; the active paths are shown.
     virtual void setServiceDisplayVisible(bool visible) = 0;
     virtual void convertRemotePaths(PathSection section) = 0;
 

@@ -325,7 +325,7 @@ void TestReply::equalsRepeatedScans() {
     // errors included.
     const QStringList words = {"pathlist", "DATFILES", "lost",   "Ldata", "done",  "State", "newcall", "caller",
                                "access",   "exit",     "wavs",   "ACTMSD", "Mode", "--",    "x",       "-1",
-                               "Ismeretlen", "1 2 3 4 5", ""};
+                               "Ismeretlen", "1 2 3 4 5", "", QStringLiteral("\u017Ftate"), "LOST"};
     const QStringList records = {"in,1,12,2024.1.2,1:00,TEL1,r", "out,14,3,2024. 5. 6.,2:00,TEL22,q",
                                  "in,5,12,2024.2.30,1:00,TEL1,r", "in,1,2"};
     QRandomGenerator rng(20240305);
