@@ -80,6 +80,13 @@ int CallListModel::rowOf(CallStore::RowId id) const {
     return -1;
 }
 
+int CallListModel::findFile(QStringView text) const {
+    if (text.isEmpty()) return -1;
+    for (size_t i = 0; i < m_visible.size(); ++i)
+        if (m_store.file(m_visible[i]).contains(text, Qt::CaseInsensitive)) return static_cast<int>(i);
+    return -1;
+}
+
 void CallListModel::replaceStore(CallStore&& store) {
     beginResetModel();
     m_store = std::move(store);

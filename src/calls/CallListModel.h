@@ -42,6 +42,9 @@ public:
     CallStore::RowId idAt(int row) const { return m_visible[static_cast<size_t>(row)]; }
     QString text(int row, int column) const { return m_store.text(idAt(row), column); }
     int rowOf(CallStore::RowId id) const; // -1 when not visible
+    // The search by call identifier: the first visible row, in display order, whose
+    // "Fájlnév" contains the text, letter case ignored; -1 when none (always for "").
+    int findFile(QStringView text) const;
 
     // Replaces every row (a build); all rows of the new store are visible in its order.
     void replaceStore(CallStore&& store);

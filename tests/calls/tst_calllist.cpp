@@ -73,6 +73,8 @@ private Q_SLOTS:
     void selectionFollowsCall();
     void headerSortAndFilterOrder();
     void namesReachHiddenRows();
+    void findByIdentifier_data();
+    void findByIdentifier();
 };
 
 void TestCallList::modelShape() {
@@ -315,6 +317,29 @@ void TestCallList::namesReachHiddenRows() {
     QCOMPARE(list.model()->text(r, ColNumber), QStringLiteral("062b"));
     QCOMPARE(list.model()->text(r, ColAddress), QStringLiteral("Pécs"));
     QCOMPARE(list.numberAt(7), QString());
+}
+
+void TestCallList::findByIdentifier_data() {
+    QTest::addColumn<int>("days"); // day filter item
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("number"); // of the row found; empty: not found
+    QTest::newRow("part of the name") << 0 << "r1a" << "061a";
+    QTest::newRow("other letter case") << 0 << "c:\\REC" << "060a";
+    QTest::newRow("first from the top") << 0 << "Voicelogs" << "060a";
+    QTest::newRow("filtered out") << 1 << "R1A" << "";
+    QTest::newRow("no recording, no identifier") << 0 << "missing" << "";
+    QTest::newRow("empty") << 0 << "" << "";
+}
+
+void TestCallList::findByIdentifier() {
+    QFETCH(int, days);
+    QFETCH(QString, text);
+    QFETCH(QString, number);
+    CallList list;
+    list.buildCallList(threeDays(Clock::today()), kAll, false);
+    list.filterSelect(FilterMenu::Days, days);
+    const int row = list.model()->findFile(text);
+    QCOMPARE(row < 0 ? QString() : list.model()->text(row, ColNumber), number);
 }
 
 QTEST_GUILESS_MAIN(TestCallList)
