@@ -85,6 +85,11 @@ private:
 GridHit FindInGrid(const Grid& grid, const QString& text);
 
 // The key under which two texts compare equal exactly when FindInGrid would match them.
-inline QString matchKey(const QString& text) { return text.toCaseFolded(); }
+// Texts that folding leaves as they are (telephone numbers, mostly) are shared, not copied.
+inline QString matchKey(const QString& text) {
+    for (QChar c : text)
+        if (c.unicode() >= 0x80 || (c >= u'A' && c <= u'Z')) return text.toCaseFolded();
+    return text;
+}
 
 } // namespace drevan::book

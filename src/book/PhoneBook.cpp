@@ -38,33 +38,33 @@ void PhoneBook::setDesignState() {
 
 void PhoneBook::rebuildIndex() {
     m_grid.resetTopInsertions();
-    m_index.assign(size_t(m_grid.colCount()), {});
+    m_index.clear();
+    m_index.reserve(m_grid.rowCount());
+    // Columns left to right, rows top to bottom: every list is built in look-up order.
     for (int c = 1; c < m_grid.colCount(); ++c) {
-        auto& byText = m_index[size_t(c)];
-        byText.reserve(m_grid.rowCount());
         for (int r = 1; r < m_grid.rowCount(); ++r) {
             const QString* text = m_grid.cellPtr(c, r);
-            // Rows are visited top to bottom, so every list stays in top-most-first order.
-            if (text && !text->isEmpty()) byText[matchKey(*text)].push_back(idOfRow(r));
+            if (text && !text->isEmpty()) m_index[matchKey(*text)].push_back({c, idOfRow(r)});
         }
     }
 }
 
 void PhoneBook::indexAdd(int col, const QString& text, RowId id) {
-    if (text.isEmpty() || col < 1 || size_t(col) >= m_index.size()) return;
-    std::vector<RowId>& ids = m_index[size_t(col)][matchKey(text)];
-    ids.insert(std::lower_bound(ids.begin(), ids.end(), id), id);
+    if (text.isEmpty() || col < 1) return;
+    std::vector<Posting>& list = m_index[matchKey(text)];
+    const Posting p{col, id};
+    list.insert(std::lower_bound(list.begin(), list.end(), p), p);
 }
 
 void PhoneBook::indexRemove(int col, const QString& text, RowId id) {
-    if (text.isEmpty() || col < 1 || size_t(col) >= m_index.size()) return;
-    auto& byText = m_index[size_t(col)];
-    const auto it = byText.find(matchKey(text));
-    if (it == byText.end()) return;
-    std::vector<RowId>& ids = it.value();
-    const auto pos = std::lower_bound(ids.begin(), ids.end(), id);
-    if (pos != ids.end() && *pos == id) ids.erase(pos);
-    if (ids.empty()) byText.erase(it);
+    if (text.isEmpty() || col < 1) return;
+    const auto it = m_index.find(matchKey(text));
+    if (it == m_index.end()) return;
+    std::vector<Posting>& list = it.value();
+    const Posting p{col, id};
+    const auto pos = std::lower_bound(list.begin(), list.end(), p);
+    if (pos != list.end() && *pos == p) list.erase(pos);
+    if (list.empty()) m_index.erase(it);
 }
 
 bool PhoneBook::setCell(int col, int row, const QString& text) {
@@ -87,16 +87,12 @@ void PhoneBook::setRowHidden(int row, bool hidden) {
 
 GridHit PhoneBook::FindInGrid(const QString& text) const {
     if (text.isEmpty()) return {};
-    const QString key = matchKey(text);
-    for (int c = 1; c < m_grid.colCount(); ++c) {
-        if (m_grid.isColHidden(c)) continue;
-        const auto& byText = m_index[size_t(c)];
-        const auto it = byText.constFind(key);
-        if (it == byText.constEnd()) continue;
-        for (RowId id : it.value()) {
-            const int row = rowOfId(id);
-            if (!m_grid.isRowHidden(row)) return {true, c, row};
-        }
+    const auto it = m_index.constFind(matchKey(text));
+    if (it == m_index.constEnd()) return {};
+    for (const Posting& p : it.value()) {
+        if (p.col >= m_grid.colCount() || m_grid.isColHidden(p.col)) continue;
+        const int row = rowOfId(p.id);
+        if (!m_grid.isRowHidden(row)) return {true, p.col, row};
     }
     return {};
 }

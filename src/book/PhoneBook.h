@@ -123,9 +123,16 @@ private:
     void indexAdd(int col, const QString& text, RowId id);
     void indexRemove(int col, const QString& text, RowId id);
 
+    // Where a text stands: ordered by column, then top to bottom, which is the order in
+    // which the look-up visits cells.
+    struct Posting {
+        int col;
+        RowId id;
+        auto operator<=>(const Posting&) const = default;
+    };
     Grid m_grid;
-    // Per column: text key -> ids of the rows holding it, top-most first.
-    std::vector<QHash<QString, std::vector<RowId>>> m_index;
+    // Text key -> every normal cell holding it. One hash look-up answers a query, hit or miss.
+    QHash<QString, std::vector<Posting>> m_index;
     bool m_changed = false;
     bool m_fullRefused = false;
     bool m_fullNoticeTaken = false;
