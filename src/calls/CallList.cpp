@@ -55,13 +55,19 @@ BuildResult CallList::buildCallList(HandOver&& lists, quint32 access, bool remot
         case BuildResult::Aborted: break;
         }
     }
+    if (m_refilterPending && result.outcome != BuildResult::Aborted) filterActivate();
     if (result.malformed > 0) Q_EMIT malformedRecords(result.malformed);
     runPendingNewCalls();
     return result;
 }
 
 int CallList::filterActivate() {
-    if (m_busy) return m_listed;
+    if (m_busy) {
+        // A choice made while the list is being built or filtered: applied right after.
+        m_refilterPending = true;
+        return m_listed;
+    }
+    m_refilterPending = false;
     {
         BusyScope busy(*this);
         std::vector<CallStore::RowId> ids =
@@ -71,6 +77,7 @@ int CallList::filterActivate() {
         m_listed = m_model.rowCount();
     }
     Q_EMIT countersChanged();
+    if (m_refilterPending) return filterActivate();
     runPendingNewCalls();
     return m_listed;
 }

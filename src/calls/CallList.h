@@ -99,6 +99,7 @@ private:
     int m_listed = 0;
     int m_deleted = 0;
     bool m_busy = false;
+    bool m_refilterPending = false;
     std::vector<std::pair<CallRow, quint32>> m_pendingNewCalls;
 };
 

@@ -70,6 +70,7 @@ private Q_SLOTS:
     void malformedReported();
     void newCalls();
     void newCallDuringBuildWaits();
+    void choiceDuringFilteringApplied();
     void selectionFollowsCall();
     void headerSortAndFilterOrder();
     void namesReachHiddenRows();
@@ -262,6 +263,23 @@ void TestCallList::newCallDuringBuildWaits() {
     QVERIFY(!list.isBusy());
     QCOMPARE(list.model()->rowCount(), 7);
     QCOMPARE(list.model()->text(0, ColNumber), QStringLiteral("during"));
+}
+
+void TestCallList::choiceDuringFilteringApplied() {
+    CallList list;
+    list.buildCallList(threeDays(Clock::today()), kAll, false);
+    bool chosen = false;
+    CallList::Services s;
+    s.breathe = [&] {
+        if (chosen) return;
+        chosen = true;
+        list.filterSelect(FilterMenu::Days, 1); // the user picks "Mai nap" meanwhile
+    };
+    list.setServices(s);
+    list.filterSelect(FilterMenu::Direction, 2);
+    QVERIFY(chosen);
+    QCOMPARE(numbers(list.model()), QStringList{"060b"});
+    QCOMPARE(list.listedCount(), 1);
 }
 
 void TestCallList::selectionFollowsCall() {
