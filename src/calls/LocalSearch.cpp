@@ -1,5 +1,6 @@
 #include "calls/LocalSearch.h"
 
+#include "calls/CallDate.h"
 #include "platform/Codec.h"
 #include "platform/Errors.h"
 #include "platform/NativePath.h"
@@ -21,15 +22,6 @@ bool matchesMask(const QString& name, const QString& mask) {
     if (!mask.startsWith(QLatin1String("*."))) return false;
     const QStringView ext = QStringView(mask).mid(1); // ".dat"
     return name.size() > ext.size() - 1 && name.endsWith(ext, Qt::CaseInsensitive);
-}
-
-// The short date format the program sets at start, digits independent of the locale.
-QString fileDate(const QDateTime& modified) {
-    const QDate d = modified.toLocalTime().date();
-    return QStringLiteral("%1. %2. %3.")
-        .arg(d.year(), 4, 10, QLatin1Char('0'))
-        .arg(d.month(), 2, 10, QLatin1Char('0'))
-        .arg(d.day(), 2, 10, QLatin1Char('0'));
 }
 
 // Lines as the platform's text reader gives them: split at CR, LF or CR LF, no line
@@ -123,7 +115,8 @@ std::optional<QStringList> LocalSearch(const FPathList& paths, const LocalSearch
         if (f.error() != QFileDevice::NoError)
             throw AppError(AppError::Kind::FileOpen,
                            QStringLiteral("Cannot read file \"%1\". %2").arg(file.location + file.name, f.errorString()));
-        const QString suffix = QLatin1Char(',') + fileDate(file.modifiedTime);
+        // The short date format the program sets at start, of the local last-write time.
+        const QString suffix = QLatin1Char(',') + formatCallDate(file.modifiedTime.toLocalTime().date());
         for (const QString& line : textLines(codec::decodeWithBom(bytes))) {
             // An empty line would pair every later start line with the wrong end line.
             if (line.isEmpty()) continue;

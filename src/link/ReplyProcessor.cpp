@@ -1,5 +1,7 @@
 #include "link/ReplyProcessor.h"
 
+#include "calls/CallAccess.h"
+#include "calls/CallDate.h"
 #include "calls/RecordLine.h"
 #include "link/ReplyValues.h"
 #include "platform/Errors.h"
@@ -197,7 +199,7 @@ void ReplyProcessor::lost(ReplyLines& reply, qsizetype k) {
     call.number = reply.at(k + 3);
     call.line = reply.at(k + 4);
     call.lookUpName = call.number != calls::unknownNumberText();
-    if (!linePermitted(m_sink.userAccess(), call.line)) return;
+    if (!calls::lineAllowed(m_sink.userAccess(), call.line)) return;
     m_sink.lost(call);
 }
 
@@ -240,10 +242,10 @@ NewCallRow composeNewCallRow(const QString& recordLine, const QString& recordPat
     const QStringList f = calls::splitRecordLine(recordLine);
     if (f.size() < 7)
         fail(Keyword::Newcall, QStringLiteral("the record has %1 fields instead of 7: %2").arg(f.size()).arg(recordLine));
-    const auto date = readDate(f[3]);
-    if (!date) fail(Keyword::Newcall, QStringLiteral("'%1' is not a valid date").arg(f[3]));
+    const QDate date = calls::readCallDate(f[3]);
+    if (!date.isValid()) fail(Keyword::Newcall, QStringLiteral("'%1' is not a valid date").arg(f[3]));
     NewCallRow row;
-    row.date = formatDate(*date);
+    row.date = calls::formatCallDate(date);
     row.time = f[4];
     row.number = f[5].mid(3);
     const bool outgoing = f[0] == QLatin1String("out");
@@ -266,8 +268,7 @@ void ReplyProcessor::newcall(ReplyLines& reply, qsizetype k) {
     const FPathList remote = m_sink.remotePaths();
     const NewCallRow row = composeNewCallRow(line, remote.RecordPath_M, remote.RecordPath_S);
     const quint32 mask = m_sink.userAccess();
-    constexpr quint32 listBit = 1u << 12;
-    if (!(mask & listBit) || !linePermitted(mask, row.port)) return;
+    if (!calls::callListAllowed(mask) || !calls::lineAllowed(mask, row.port)) return;
     m_sink.newcall(row);
 }
 
@@ -278,7 +279,7 @@ void ReplyProcessor::caller(ReplyLines& reply, qsizetype k) {
     c.line = intAt(reply, Keyword::Caller, k + 3);
     const quint32 mask = m_sink.userAccess();
     constexpr quint32 callerNoticeBit = 1u << 9;
-    c.notify = (mask & callerNoticeBit) && linePermitted(mask, c.line);
+    c.notify = (mask & callerNoticeBit) && calls::lineAllowed(mask, QString::number(c.line));
     m_sink.caller(c);
     if (c.notify) m_sink.requestNotice(Notice::IncomingCall, c.line);
 }

@@ -30,14 +30,4 @@ QString DeviceState::masterStatusText() const {
     return masterStatus != 0 ? QStringLiteral("Master: Connected") : QStringLiteral("Master: Disconnect");
 }
 
-bool linePermitted(quint32 mask, int line) {
-    if (line >= 1 && line <= 8) return mask & (1u << (line - 1));
-    return (mask & 0xFFu) == 0xFFu;
-}
-
-bool linePermitted(quint32 mask, QStringView lineText) {
-    const auto line = readInt32(lineText);
-    return linePermitted(mask, line ? *line : 0);
-}
-
 } // namespace drevan::link

@@ -156,9 +156,4 @@ public:
     virtual void requestShowTelNums() = 0;
 };
 
-// A line the mask lets the user see: bits 0-7 grant lines 1-8. A line that cannot be
-// read (or lies outside 1-8) is seen only by users who hold all eight line bits.
-bool linePermitted(quint32 mask, QStringView lineText);
-bool linePermitted(quint32 mask, int line);
-
 } // namespace drevan::link

@@ -66,45 +66,6 @@ int scanIntegers(QStringView text, int* out, int max) {
     return count;
 }
 
-QString formatDate(QDate date) {
-    if (!date.isValid()) return QString();
-    return QStringLiteral("%1. %2. %3.")
-        .arg(date.year(), 4, 10, QLatin1Char('0'))
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.day(), 2, 10, QLatin1Char('0'));
-}
-
-std::optional<QDate> readDate(QStringView text) {
-    int parts[3] = {0, 0, 0};
-    qsizetype pos = 0;
-    auto skipBlanks = [&] {
-        while (pos < text.size() && isBlank(text[pos])) ++pos;
-    };
-    for (int n = 0; n < 3; ++n) {
-        skipBlanks();
-        const qsizetype start = pos;
-        qint64 value = 0;
-        while (pos < text.size() && isDigit(text[pos])) {
-            value = value * 10 + (text[pos].unicode() - '0');
-            if (value > 99999) return std::nullopt;
-            ++pos;
-        }
-        if (pos == start) return std::nullopt;
-        parts[n] = int(value);
-        skipBlanks();
-        if (n < 2) {
-            if (pos >= text.size() || text[pos] != QLatin1Char('.')) return std::nullopt;
-            ++pos;
-        }
-    }
-    if (pos < text.size() && text[pos] == QLatin1Char('.')) ++pos;
-    skipBlanks();
-    if (pos != text.size()) return std::nullopt;
-    const QDate date(parts[0], parts[1], parts[2]);
-    if (!date.isValid()) return std::nullopt;
-    return date;
-}
-
 QString int64Text(qint64 value) { return QString::number(value); }
 
 QString receivedBytesText(qint64 byteCount) {

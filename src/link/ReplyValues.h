@@ -2,7 +2,6 @@
 // Readers and writers for the values that stand on the lines of a reply. They are
 // independent of the locale: the recorder writes plain decimal digits whatever the
 // client's system settings are.
-#include <QDate>
 #include <QString>
 #include <QStringView>
 #include <optional>
@@ -19,12 +18,6 @@ std::optional<int> readInt32(QStringView text);
 // value are skipped and the reading stops at the first value that cannot be read (or
 // that does not fit 32 bits). Returns how many values were stored in `out`.
 int scanIntegers(QStringView text, int* out, int max);
-
-// The program's date text "yyyy. MM. dd.", digits whatever the locale.
-QString formatDate(QDate date);
-// Lenient reader: three decimal integers (year, month, day) separated by '.', blanks
-// and a final '.' ignored. A date that does not exist is unreadable.
-std::optional<QDate> readDate(QStringView text);
 
 // Signed decimal digits of a 64-bit value.
 QString int64Text(qint64 value);

@@ -40,8 +40,6 @@ class TestHelpers : public QObject {
 private Q_SLOTS:
     void integers_data();
     void integers();
-    void dates_data();
-    void dates();
     void scannedValues_data();
     void scannedValues();
     void remotePath_data();
@@ -76,28 +74,6 @@ void TestHelpers::integers() {
     QCOMPARE(readInt64(text), expected);
     const bool fits32 = expected && *expected >= INT_MIN && *expected <= INT_MAX;
     QCOMPARE(readInt32(text).has_value(), fits32);
-}
-
-void TestHelpers::dates_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QDate>("expected");
-    QTest::newRow("program form") << "2024. 03. 05." << QDate(2024, 3, 5);
-    QTest::newRow("compact") << "2024.3.5" << QDate(2024, 3, 5);
-    QTest::newRow("blanks") << " 2024 . 12 . 31 " << QDate(2024, 12, 31);
-    QTest::newRow("leap day") << "2024.2.29" << QDate(2024, 2, 29);
-    QTest::newRow("no such day") << "2023.2.29" << QDate();
-    QTest::newRow("two parts") << "2024.3" << QDate();
-    QTest::newRow("two final dots") << "2024.3.5.." << QDate();
-    QTest::newRow("other separator") << "2024-03-05" << QDate();
-    QTest::newRow("signed") << "2024.-3.5" << QDate();
-}
-
-void TestHelpers::dates() {
-    QFETCH(QString, text);
-    QFETCH(QDate, expected);
-    const auto got = readDate(text);
-    QCOMPARE(got.value_or(QDate()), expected);
-    if (expected.isValid()) QCOMPARE(readDate(formatDate(expected)), std::optional<QDate>(expected));
 }
 
 void TestHelpers::scannedValues_data() {
