@@ -41,8 +41,9 @@ HandOver generate(int calls) {
                                  .arg(secs / 3600, 2, 10, QLatin1Char('0'))
                                  .arg(secs / 60 % 60, 2, 10, QLatin1Char('0'))
                                  .arg(secs % 60, 2, 10, QLatin1Char('0'));
-        const QString number = rng.bounded(20) == 0 ? QStringLiteral("Ismeretlen")
-                                                    : QStringLiteral("06%1").arg(rng.bounded(distinctNumbers) + 100000);
+        const QString number = rng.bounded(20) == 0
+                                   ? QStringLiteral("Ismeretlen")
+                                   : QStringLiteral("06%1").arg(rng.bounded(distinctNumbers) + 100000);
         const int line = static_cast<int>(rng.bounded(8)) + 1;
         const int op = static_cast<int>(rng.bounded(4)) + 11;
         const bool out = rng.bounded(2);
@@ -51,7 +52,8 @@ HandOver generate(int calls) {
         h.ends << (out ? QStringLiteral("2,%1,%2,0,%3").arg(op).arg(line).arg(name)
                        : QStringLiteral("2,%1,%2,0,%3").arg(line).arg(op).arg(name));
         if (rng.bounded(10) != 0)
-            h.audioFiles << QStringLiteral("\\\\REC1\\D\\Drevan\\Voicelogs\\") + name.toUpper() + QStringLiteral(".WAV");
+            h.audioFiles << QStringLiteral("\\\\REC1\\D\\Drevan\\Voicelogs\\") + name.toUpper() +
+                                QStringLiteral(".WAV");
     }
     return h;
 }
@@ -67,12 +69,14 @@ int runSize(int calls) {
     drevan::Clock::setFixed(QDateTime(QDate(2024, 3, 10), QTime(12, 0)));
     HandOver lists;
     const double genTime = seconds([&] { lists = generate(calls); });
-    std::printf("calls %d: generated hand-over lists in %.2f s, peak %ld MiB\n", calls, genTime, peakKiB() / 1024);
+    std::printf("calls %d: generated hand-over lists in %.2f s, peak %ld MiB\n", calls, genTime,
+                peakKiB() / 1024);
 
     // A phone book of a few thousand names, looked up by hash as the book does.
     QHash<QString, BookEntry> book;
     for (int i = 0; i < 5000; ++i)
-        book.insert(QStringLiteral("06%1").arg(100000 + i * 7), {QStringLiteral("Ügyfél %1").arg(i), QStringLiteral("Budapest")});
+        book.insert(QStringLiteral("06%1").arg(100000 + i * 7),
+                    {QStringLiteral("Ügyfél %1").arg(i), QStringLiteral("Budapest")});
     int added = 0;
     int breaths = 0;
     CallList list;
@@ -103,7 +107,8 @@ int runSize(int calls) {
         {"filter Elmúlt 30 nap", [&] { list.filterSelect(FilterMenu::Days, 4); }},
         {"filter + Bejövö", [&] { list.filterSelect(FilterMenu::Direction, 1); }},
         {"filter + Vonal 2", [&] { list.filterSelect(FilterMenu::Lines, 2); }},
-        {"filter all Mind", [&] {
+        {"filter all Mind",
+         [&] {
              list.filterSelect(FilterMenu::Days, 0);
              list.filterSelect(FilterMenu::Direction, 0);
              list.filterSelect(FilterMenu::Lines, 0);
@@ -126,7 +131,8 @@ int runSize(int calls) {
 
 int main(int argc, char** argv) {
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {100000, 1000000};
     for (int n : sizes) {
         std::fflush(stdout);

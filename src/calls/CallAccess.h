@@ -9,7 +9,9 @@ namespace drevan::calls {
 constexpr quint32 kCallListBit = 1u << 12;
 constexpr quint32 kAllLines = 0xFFu;
 
-inline bool callListAllowed(quint32 access) { return access & kCallListBit; }
+inline bool callListAllowed(quint32 access) {
+    return access & kCallListBit;
+}
 
 // A call on line 1-8 needs that line's bit. A call whose line cannot be read could be
 // on any line, so only a user who holds all eight line bits sees it.

@@ -3,14 +3,17 @@
 namespace drevan::calls {
 namespace {
 
-bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+bool isBlank(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
 
 struct Reader {
     QStringView text;
     qsizetype pos = 0;
 
     void skipBlanks() {
-        while (pos < text.size() && isBlank(text[pos])) ++pos;
+        while (pos < text.size() && isBlank(text[pos]))
+            ++pos;
     }
     bool atEnd() const { return pos >= text.size(); }
     bool take(QChar c) {
@@ -80,8 +83,10 @@ std::optional<qint64> readInteger(QStringView text) {
     Reader r{text};
     r.skipBlanks();
     bool negative = false;
-    if (r.take(QLatin1Char('-'))) negative = true;
-    else r.take(QLatin1Char('+'));
+    if (r.take(QLatin1Char('-')))
+        negative = true;
+    else
+        r.take(QLatin1Char('+'));
     qint64 value = 0;
     int digits = 0;
     while (!r.atEnd() && r.text[r.pos] >= QLatin1Char('0') && r.text[r.pos] <= QLatin1Char('9')) {

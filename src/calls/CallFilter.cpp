@@ -10,13 +10,19 @@
 namespace drevan::calls {
 namespace {
 
-QString filteredText() { return QStringLiteral("Szűrve"); }
-QString allText() { return QStringLiteral("Mind"); }
+QString filteredText() {
+    return QStringLiteral("Szűrve");
+}
+QString allText() {
+    return QStringLiteral("Mind");
+}
 
 QStringView stripSpaces(QStringView s) {
     qsizetype b = 0, e = s.size();
-    while (b < e && s[b] == QLatin1Char(' ')) ++b;
-    while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
+    while (b < e && s[b] == QLatin1Char(' '))
+        ++b;
+    while (e > b && s[e - 1] == QLatin1Char(' '))
+        --e;
     return s.mid(b, e - b);
 }
 
@@ -24,20 +30,28 @@ QStringView stripSpaces(QStringView s) {
 
 bool DateCondition::passes(QDate date) const {
     switch (kind) {
-    case None: return true;
-    case Equal: return date.isValid() && date == a;
-    case FromUntil: return date.isValid() && a <= date && date < b;
-    case Between: return date.isValid() && a < date && date < b;
+    case None:
+        return true;
+    case Equal:
+        return date.isValid() && date == a;
+    case FromUntil:
+        return date.isValid() && a <= date && date < b;
+    case Between:
+        return date.isValid() && a < date && date < b;
     }
     return false;
 }
 
 QString DateCondition::text() const {
     switch (kind) {
-    case None: break;
-    case Equal: return QStringLiteral("=") + formatCallDate(a);
-    case FromUntil: return QStringLiteral(">=") + formatCallDate(a) + QStringLiteral(" & =<") + formatCallDate(b);
-    case Between: return QStringLiteral(">") + formatCallDate(a) + QStringLiteral(" & <") + formatCallDate(b);
+    case None:
+        break;
+    case Equal:
+        return QStringLiteral("=") + formatCallDate(a);
+    case FromUntil:
+        return QStringLiteral(">=") + formatCallDate(a) + QStringLiteral(" & =<") + formatCallDate(b);
+    case Between:
+        return QStringLiteral(">") + formatCallDate(a) + QStringLiteral(" & <") + formatCallDate(b);
     }
     return QString();
 }
@@ -66,20 +80,28 @@ const QStringList& CallFilter::menuItems(FilterMenu menu) {
     static const QStringList days = {allText(), QStringLiteral("Mai nap"), QStringLiteral("Tegnap"),
                                      QStringLiteral("Elmúlt hét"), QStringLiteral("Elmúlt 30 nap")};
     switch (menu) {
-    case FilterMenu::Lines: return lines;
-    case FilterMenu::Ops: return ops;
-    case FilterMenu::Direction: return direction;
-    case FilterMenu::Days: break;
+    case FilterMenu::Lines:
+        return lines;
+    case FilterMenu::Ops:
+        return ops;
+    case FilterMenu::Direction:
+        return direction;
+    case FilterMenu::Days:
+        break;
     }
     return days;
 }
 
 QString CallFilter::menuName(FilterMenu menu) {
     switch (menu) {
-    case FilterMenu::Lines: return QStringLiteral("FilterLineMenu");
-    case FilterMenu::Ops: return QStringLiteral("FilterOpsMenu");
-    case FilterMenu::Direction: return QStringLiteral("FilterTypeMenu");
-    case FilterMenu::Days: break;
+    case FilterMenu::Lines:
+        return QStringLiteral("FilterLineMenu");
+    case FilterMenu::Ops:
+        return QStringLiteral("FilterOpsMenu");
+    case FilterMenu::Direction:
+        return QStringLiteral("FilterTypeMenu");
+    case FilterMenu::Days:
+        break;
     }
     return QStringLiteral("FilterDaysMenu");
 }
@@ -91,7 +113,8 @@ bool CallFilter::lineItemEnabled(int index, quint32 access) {
 
 const QString& CallFilter::slot(int column) const {
     static const QString none;
-    return column >= 0 && column < static_cast<int>(m_slots.size()) ? m_slots[static_cast<size_t>(column)] : none;
+    return column >= 0 && column < static_cast<int>(m_slots.size()) ? m_slots[static_cast<size_t>(column)]
+                                                                    : none;
 }
 
 void CallFilter::setDays(int item) {
@@ -140,10 +163,18 @@ bool CallFilter::filterSelect(FilterMenu menu, int i) {
         changed = true;
     }
     switch (menu) {
-    case FilterMenu::Lines: m_slots[ColPort] = i == 0 ? QString() : QString::number(i); break;
-    case FilterMenu::Ops: m_slots[ColOperator] = i == 0 ? QString() : QString::number(i + 10); break;
-    case FilterMenu::Direction: m_slots[ColDirection] = i == 0 ? QString() : items[i]; break;
-    case FilterMenu::Days: setDays(i); break;
+    case FilterMenu::Lines:
+        m_slots[ColPort] = i == 0 ? QString() : QString::number(i);
+        break;
+    case FilterMenu::Ops:
+        m_slots[ColOperator] = i == 0 ? QString() : QString::number(i + 10);
+        break;
+    case FilterMenu::Direction:
+        m_slots[ColDirection] = i == 0 ? QString() : items[i];
+        break;
+    case FilterMenu::Days:
+        setDays(i);
+        break;
     }
     return changed;
 }
@@ -183,7 +214,8 @@ CallFilter::Matcher CallFilter::compile(const CallStore& store) const {
         const StringPool& pool = store.pool(ColDate);
         auto& accept = m.m_accept[ColDate - 1];
         accept.resize(pool.size());
-        for (quint32 i = 0; i < pool.size(); ++i) accept[i] = m_dateCondition.passes(readCallDate(pool.at(i)));
+        for (quint32 i = 0; i < pool.size(); ++i)
+            accept[i] = m_dateCondition.passes(readCallDate(pool.at(i)));
         m.m_columns.push_back(ColDate);
     }
     for (int column : {ColOperator, ColDirection, ColPort}) {
@@ -192,7 +224,8 @@ CallFilter::Matcher CallFilter::compile(const CallStore& store) const {
         const StringPool& pool = store.pool(column);
         auto& accept = m.m_accept[static_cast<size_t>(column - 1)];
         accept.resize(pool.size());
-        for (quint32 i = 0; i < pool.size(); ++i) accept[i] = stripSpaces(pool.at(i)) == value;
+        for (quint32 i = 0; i < pool.size(); ++i)
+            accept[i] = stripSpaces(pool.at(i)) == value;
         m.m_columns.push_back(column);
     }
     return m;
@@ -209,8 +242,8 @@ bool CallFilter::Matcher::passes(const CallStore& store, CallStore::RowId id) co
     return true;
 }
 
-std::vector<CallStore::RowId> filterRows(const CallStore& store, const CallFilter& filter, Qt::SortOrder order,
-                                         const std::function<void()>& breathe,
+std::vector<CallStore::RowId> filterRows(const CallStore& store, const CallFilter& filter,
+                                         Qt::SortOrder order, const std::function<void()>& breathe,
                                          const std::function<void(int)>& progress) {
     if (progress) progress(0);
     const CallFilter::Matcher matcher = filter.compile(store);

@@ -36,7 +36,7 @@ struct DateCondition {
 };
 
 class CallFilter {
-public:
+  public:
     CallFilter();
 
     // Menu captions in order, and the menus' object names.
@@ -75,10 +75,10 @@ public:
 
     // The conditions compiled against one store: one table look-up per condition and row.
     class Matcher {
-    public:
+      public:
         bool passes(const CallStore& store, CallStore::RowId id) const;
 
-    private:
+      private:
         friend class CallFilter;
         // Per pooled column (1..8): whether each distinct text passes; empty = no condition.
         std::array<std::vector<quint8>, CallStore::kPooledColumns> m_accept;
@@ -86,7 +86,7 @@ public:
     };
     Matcher compile(const CallStore& store) const;
 
-private:
+  private:
     static size_t index(FilterMenu m) { return static_cast<size_t>(m); }
     static size_t index(FilterButton b) { return static_cast<size_t>(b); }
     void setDays(int item);
@@ -105,8 +105,8 @@ private:
 // order, then sorted by date in the given direction. `breathe` is called between the
 // steps and, on a long list, about every 50 ms while rows are tested; `progress`
 // receives 0..100.
-std::vector<CallStore::RowId> filterRows(const CallStore& store, const CallFilter& filter, Qt::SortOrder order,
-                                         const std::function<void()>& breathe = {},
+std::vector<CallStore::RowId> filterRows(const CallStore& store, const CallFilter& filter,
+                                         Qt::SortOrder order, const std::function<void()>& breathe = {},
                                          const std::function<void(int)>& progress = {});
 
 } // namespace drevan::calls

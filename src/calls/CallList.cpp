@@ -5,13 +5,13 @@
 namespace drevan::calls {
 
 class CallList::BusyScope {
-public:
+  public:
     explicit BusyScope(CallList& list) : m_list(list) { m_list.m_busy = true; }
     ~BusyScope() { m_list.m_busy = false; }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
 
-private:
+  private:
     CallList& m_list;
 };
 
@@ -39,7 +39,9 @@ BuildResult CallList::buildCallList(HandOver&& lists, quint32 access, bool remot
         result = buildCalls(std::move(lists), env, store);
         lists.clear();
         switch (result.outcome) {
-        case BuildResult::NotAllowed: clearList(); break;
+        case BuildResult::NotAllowed:
+            clearList();
+            break;
         case BuildResult::Built:
             m_deleted = result.missing;
             m_model.replaceStore(std::move(store));
@@ -52,7 +54,8 @@ BuildResult CallList::buildCallList(HandOver&& lists, quint32 access, bool remot
             }
             break;
         case BuildResult::NoRecords:
-        case BuildResult::Aborted: break;
+        case BuildResult::Aborted:
+            break;
         }
     }
     if (m_refilterPending && result.outcome != BuildResult::Aborted) filterActivate();
@@ -140,7 +143,8 @@ void CallList::runPendingNewCalls() {
     if (m_busy) return;
     auto pending = std::move(m_pendingNewCalls);
     m_pendingNewCalls.clear();
-    for (const auto& [row, access] : pending) addNewCall(row, access);
+    for (const auto& [row, access] : pending)
+        addNewCall(row, access);
 }
 
 } // namespace drevan::calls

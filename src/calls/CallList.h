@@ -17,7 +17,7 @@ namespace drevan::calls {
 
 class CallList : public QObject {
     Q_OBJECT
-public:
+  public:
     // What the window and the other subsystems lend to the call list.
     struct Services {
         std::function<void()> breathe; // processEvents; called at most every ~50 ms
@@ -43,7 +43,8 @@ public:
     QString listedText() const { return QStringLiteral("Listázott rekordok: %1").arg(m_listed); }
     QString deletedText() const { return QStringLiteral("Törölt felvételek: %1").arg(m_deleted); }
     static QString malformedText(int count) {
-        return QStringLiteral("%1 hibás rekord nem olvasható teljesen; ami olvasható belőlük, listázva.").arg(count);
+        return QStringLiteral("%1 hibás rekord nem olvasható teljesen; ami olvasható belőlük, listázva.")
+            .arg(count);
     }
 
     // A build or filtering is running (it lets window messages run in between). Callers
@@ -54,7 +55,8 @@ public:
     // so nothing is lost when the call list is busy (outcome NoRecords, rows -1).
     // After NotAllowed and Aborted the lost calls are not reloaded; after the others they
     // are (the caller does that).
-    BuildResult buildCallList(HandOver&& lists, quint32 access, bool remoteServer, const bool* abort = nullptr);
+    BuildResult buildCallList(HandOver&& lists, quint32 access, bool remoteServer,
+                              const bool* abort = nullptr);
 
     // `FilterActivate`: applies the conditions, sorts by date in the current direction,
     // updates "Listázott rekordok". Returns the number of listed rows.
@@ -83,13 +85,13 @@ public:
     void setNameAddress(int row, const QString& name, const QString& address);
     void namesChanged() { m_model.cellsChanged(ColName, ColAddress); }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void countersChanged();           // the two labels
     void filterStateChanged();        // captions, menus' items, pickers
     void filterProgress(int percent); // `StringGrid_CallsFilterProgress`
     void malformedRecords(int count); // tell the user; text: malformedText()
 
-private:
+  private:
     class BusyScope;
     void runPendingNewCalls();
 

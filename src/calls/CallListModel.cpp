@@ -15,8 +15,8 @@ struct ColumnInfo {
     int width;
 };
 constexpr ColumnInfo kColumns[ColumnCount] = {
-    {"", 30},       {"Dátum", 90}, {"Idő", 65},   {"Telefonszám", 100}, {"Név", 140},
-    {"Cím", 218},   {"Kezelö", 81}, {"Irány", 90}, {"Port", 81},         {"Fájlnév", 71},
+    {"", 30},     {"Dátum", 90},  {"Idő", 65},   {"Telefonszám", 100}, {"Név", 140},
+    {"Cím", 218}, {"Kezelö", 81}, {"Irány", 90}, {"Port", 81},         {"Fájlnév", 71},
 };
 } // namespace
 
@@ -26,24 +26,31 @@ QString CallListModel::columnHeader(int column) {
     return column >= 0 && column < ColumnCount ? QString::fromUtf8(kColumns[column].header) : QString();
 }
 
-int CallListModel::columnWidth(int column) { return column >= 0 && column < ColumnCount ? kColumns[column].width : 0; }
+int CallListModel::columnWidth(int column) {
+    return column >= 0 && column < ColumnCount ? kColumns[column].width : 0;
+}
 
 int CallListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_visible.size());
 }
 
-int CallListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int CallListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant CallListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
     const CallStore::RowId id = idAt(index.row());
     switch (role) {
-    case Qt::DisplayRole: return m_store.text(id, index.column());
+    case Qt::DisplayRole:
+        return m_store.text(id, index.column());
     case Qt::ForegroundRole:
         if (m_store.noRecording(id)) return QColor(Qt::red);
         return {};
-    case NoRecordingRole: return m_store.noRecording(id);
-    default: return {};
+    case NoRecordingRole:
+        return m_store.noRecording(id);
+    default:
+        return {};
     }
 }
 
@@ -95,7 +102,9 @@ void CallListModel::replaceStore(CallStore&& store) {
     endResetModel();
 }
 
-void CallListModel::clear() { replaceStore(CallStore()); }
+void CallListModel::clear() {
+    replaceStore(CallStore());
+}
 
 CallStore::RowId CallListModel::prependRow(const CallRow& row) {
     beginInsertRows(QModelIndex(), 0, 0);
@@ -111,7 +120,8 @@ void CallListModel::setVisibleRows(std::vector<CallStore::RowId> ids, int sortCo
     // Only the few persistent indexes (selection, current row) need their new places.
     const QModelIndexList before = persistentIndexList();
     std::unordered_map<CallStore::RowId, int> newRow;
-    for (const QModelIndex& i : before) newRow.emplace(idAt(i.row()), -1);
+    for (const QModelIndex& i : before)
+        newRow.emplace(idAt(i.row()), -1);
     if (!newRow.empty())
         for (size_t r = 0; r < ids.size(); ++r) {
             const auto it = newRow.find(ids[r]);

@@ -12,7 +12,7 @@ namespace drevan::calls {
 
 class CallListModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     enum Role {
         // true when the row has no recording (shown in red)
         NoRecordingRole = Qt::UserRole + 1,
@@ -57,7 +57,7 @@ public:
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
-private:
+  private:
     CallStore m_store;
     std::vector<CallStore::RowId> m_visible;
     int m_sortColumn = ColDate;

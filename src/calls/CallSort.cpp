@@ -28,7 +28,8 @@ void sortByKeys(std::vector<RowId>& ids, std::vector<Keyed>& keyed, Qt::SortOrde
         });
     }
     std::vector<RowId> sorted(ids.size());
-    for (size_t i = 0; i < keyed.size(); ++i) sorted[i] = ids[keyed[i].pos];
+    for (size_t i = 0; i < keyed.size(); ++i)
+        sorted[i] = ids[keyed[i].pos];
     ids.swap(sorted);
 }
 
@@ -37,11 +38,14 @@ quint64 dayKey(const QString& text) {
     const QDate d = readCallDate(text);
     return d.isValid() ? static_cast<quint64>(d.toJulianDay() + 1) : 0;
 }
-quint64 timeKey(const QString& text) { return static_cast<quint64>(readCallTime(text) + 1); }
+quint64 timeKey(const QString& text) {
+    return static_cast<quint64>(readCallTime(text) + 1);
+}
 
 std::vector<quint64> poolKeys(const StringPool& pool, quint64 (*key)(const QString&)) {
     std::vector<quint64> keys(pool.size());
-    for (quint32 i = 0; i < pool.size(); ++i) keys[i] = key(pool.at(i));
+    for (quint32 i = 0; i < pool.size(); ++i)
+        keys[i] = key(pool.at(i));
     return keys;
 }
 
@@ -67,7 +71,8 @@ template <class Less> std::vector<quint64> poolRanks(const StringPool& pool, Les
 // Integers by value first, then the other texts by their text.
 std::vector<quint64> numericRanks(const StringPool& pool) {
     std::vector<std::optional<qint64>> values(pool.size());
-    for (quint32 i = 0; i < pool.size(); ++i) values[i] = readInteger(pool.at(i));
+    for (quint32 i = 0; i < pool.size(); ++i)
+        values[i] = readInteger(pool.at(i));
     return rankIds(pool.size(), [&](quint32 a, quint32 b) {
         const auto& x = values[a];
         const auto& y = values[b];
@@ -85,7 +90,8 @@ void sortByDate(const CallStore& store, std::vector<RowId>& ids, Qt::SortOrder o
     std::vector<Keyed> keyed(ids.size());
     for (size_t i = 0; i < ids.size(); ++i) {
         const auto& row = store.row(ids[i]);
-        keyed[i] = {days[row.cells[ColDate - 1]] * 86401u + times[row.cells[ColTime - 1]], static_cast<quint32>(i)};
+        keyed[i] = {days[row.cells[ColDate - 1]] * 86401u + times[row.cells[ColTime - 1]],
+                    static_cast<quint32>(i)};
     }
     sortByKeys(ids, keyed, order);
 }
@@ -96,7 +102,8 @@ void sortByColumn(const CallStore& store, std::vector<RowId>& ids, int column, Q
     if (column == ColFile) {
         std::vector<RowId> sorted = ids;
         std::stable_sort(sorted.begin(), sorted.end(), [&](RowId a, RowId b) {
-            return order == Qt::AscendingOrder ? store.file(a) < store.file(b) : store.file(b) < store.file(a);
+            return order == Qt::AscendingOrder ? store.file(a) < store.file(b)
+                                               : store.file(b) < store.file(a);
         });
         ids.swap(sorted);
         return;
@@ -113,12 +120,16 @@ void sortByColumn(const CallStore& store, std::vector<RowId>& ids, int column, Q
         break;
     }
     case ColOperator:
-    case ColPort: rank = numericRanks(pool); break;
+    case ColPort:
+        rank = numericRanks(pool);
+        break;
     case ColName:
     case ColAddress:
-        rank = poolRanks(pool, [](const QString& a, const QString& b) { return a.localeAwareCompare(b) < 0; });
+        rank =
+            poolRanks(pool, [](const QString& a, const QString& b) { return a.localeAwareCompare(b) < 0; });
         break;
-    default: rank = poolRanks(pool, [](const QString& a, const QString& b) { return a < b; });
+    default:
+        rank = poolRanks(pool, [](const QString& a, const QString& b) { return a < b; });
     }
     std::vector<Keyed> keyed(ids.size());
     for (size_t i = 0; i < ids.size(); ++i)

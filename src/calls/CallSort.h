@@ -19,6 +19,7 @@ void sortByDate(const CallStore& store, std::vector<CallStore::RowId>& ids, Qt::
 // and 8 ("Port") compare numerically when both cells are integers (integers come before
 // other texts, which keeps the order total); names and addresses in the locale's order;
 // the rest by their text.
-void sortByColumn(const CallStore& store, std::vector<CallStore::RowId>& ids, int column, Qt::SortOrder order);
+void sortByColumn(const CallStore& store, std::vector<CallStore::RowId>& ids, int column,
+                  Qt::SortOrder order);
 
 } // namespace drevan::calls

@@ -4,7 +4,9 @@
 
 namespace drevan::calls {
 
-StringPool::StringPool() { clear(); }
+StringPool::StringPool() {
+    clear();
+}
 
 void StringPool::clear() {
     m_values.clear();
@@ -26,7 +28,8 @@ quint32 StringPool::intern(const QString& text) {
 CallStore::CallStore() = default;
 
 void CallStore::clear() {
-    for (auto& p : m_pools) p.clear();
+    for (auto& p : m_pools)
+        p.clear();
     m_body.clear();
     m_body.shrink_to_fit();
     m_top.clear();
@@ -46,7 +49,8 @@ CallStore::FileSpan CallStore::storeFile(QStringView path) {
 
 CallStore::Row CallStore::makeRow(const CallRow& row) {
     Row r;
-    for (int c = 1; c <= kPooledColumns; ++c) r.cells[poolIndex(c)] = intern(c, row[c]);
+    for (int c = 1; c <= kPooledColumns; ++c)
+        r.cells[poolIndex(c)] = intern(c, row[c]);
     const FileSpan span = storeFile(row[ColFile]);
     r.fileOffset = span.offset;
     r.fileLength = span.length | (row.noRecording ? kNoRecordingBit : 0);
@@ -59,7 +63,9 @@ CallStore::RowId CallStore::appendRow(const Row& row) {
     return static_cast<RowId>(m_body.size() - 1);
 }
 
-CallStore::RowId CallStore::append(const CallRow& row) { return appendRow(makeRow(row)); }
+CallStore::RowId CallStore::append(const CallRow& row) {
+    return appendRow(makeRow(row));
+}
 
 CallStore::RowId CallStore::prepend(const CallRow& row) {
     if (m_top.size() >= kTopBit) throw AppError(QStringLiteral("A híváslista túl nagy."));
@@ -93,8 +99,10 @@ void CallStore::setText(RowId id, int column, const QString& text) {
 std::vector<CallStore::RowId> CallStore::idsInOrder() const {
     std::vector<RowId> ids;
     ids.reserve(static_cast<size_t>(size()));
-    for (size_t i = m_top.size(); i-- > 0;) ids.push_back(static_cast<RowId>(i) | kTopBit);
-    for (size_t i = 0; i < m_body.size(); ++i) ids.push_back(static_cast<RowId>(i));
+    for (size_t i = m_top.size(); i-- > 0;)
+        ids.push_back(static_cast<RowId>(i) | kTopBit);
+    for (size_t i = 0; i < m_body.size(); ++i)
+        ids.push_back(static_cast<RowId>(i));
     return ids;
 }
 

@@ -16,15 +16,15 @@ namespace drevan::calls {
 // Columns of the call list. Column 0 is the row indicator and holds nothing.
 enum Column : int {
     ColIndicator = 0,
-    ColDate = 1,     // "Dátum"
-    ColTime = 2,     // "Idő"
-    ColNumber = 3,   // "Telefonszám"
-    ColName = 4,     // "Név"
-    ColAddress = 5,  // "Cím"
-    ColOperator = 6, // "Kezelö"
-    ColDirection = 7,// "Irány"
-    ColPort = 8,     // "Port"
-    ColFile = 9,     // "Fájlnév", hidden
+    ColDate = 1,      // "Dátum"
+    ColTime = 2,      // "Idő"
+    ColNumber = 3,    // "Telefonszám"
+    ColName = 4,      // "Név"
+    ColAddress = 5,   // "Cím"
+    ColOperator = 6,  // "Kezelö"
+    ColDirection = 7, // "Irány"
+    ColPort = 8,      // "Port"
+    ColFile = 9,      // "Fájlnév", hidden
     ColumnCount = 10
 };
 
@@ -39,20 +39,20 @@ struct CallRow {
 
 // Distinct texts of one column; id 0 is always the empty text.
 class StringPool {
-public:
+  public:
     StringPool();
     quint32 intern(const QString& text);
     const QString& at(quint32 id) const { return m_values[id]; }
     quint32 size() const { return static_cast<quint32>(m_values.size()); }
     void clear();
 
-private:
+  private:
     std::vector<QString> m_values;
     QHash<QString, quint32> m_index;
 };
 
 class CallStore {
-public:
+  public:
     using RowId = quint32;
     static constexpr int kPooledColumns = 8; // columns 1..8
 
@@ -103,7 +103,7 @@ public:
 
     void reserve(qsizetype rows) { m_body.reserve(static_cast<size_t>(rows)); }
 
-private:
+  private:
     static constexpr quint32 kTopBit = 0x80000000u;
     static bool isTop(RowId id) { return id & kTopBit; }
     static size_t poolIndex(int column) { return static_cast<size_t>(column - 1); }

@@ -15,7 +15,7 @@ namespace {
 constexpr quint32 kNotLookedUp = std::numeric_limits<quint32>::max();
 
 class Breather {
-public:
+  public:
     explicit Breather(const BuildEnv& env) : m_env(env) { m_clock.start(); }
     // True when the build must stop.
     bool now() {
@@ -25,7 +25,7 @@ public:
     }
     bool due() const { return m_clock.elapsed() >= 50; }
 
-private:
+  private:
     const BuildEnv& m_env;
     QElapsedTimer m_clock;
 };
@@ -83,14 +83,16 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
         }
         bool malformed = false;
         CallStore::Row row;
-        const QStringList start = splitRecordLine(r < lists.starts.size() ? QStringView(lists.starts[r]) : QStringView());
+        const QStringList start =
+            splitRecordLine(r < lists.starts.size() ? QStringView(lists.starts[r]) : QStringView());
         if (start.size() < 7) malformed = true;
         if (!start.isEmpty()) {
             row.cells[ColNumber - 1] = store.intern(ColNumber, start.value(4).mid(3));
             row.cells[ColTime - 1] = store.intern(ColTime, start.value(3));
             row.cells[ColDate - 1] = store.intern(ColDate, start.value(6));
         }
-        const QStringList end = splitRecordLine(r < lists.ends.size() ? QStringView(lists.ends[r]) : QStringView());
+        const QStringList end =
+            splitRecordLine(r < lists.ends.size() ? QStringView(lists.ends[r]) : QStringView());
         if (end.size() < 5) malformed = true;
         QString port;
         if (!end.isEmpty()) {
@@ -104,8 +106,10 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
             } else {
                 // A side that is not a number cannot tell the direction; the texts are
                 // still listed where an incoming call has them.
-                if (caller) direction = incomingText();
-                else malformed = true;
+                if (caller)
+                    direction = incomingText();
+                else
+                    malformed = true;
                 port = end.value(1);
                 op = end.value(2);
             }
@@ -118,7 +122,8 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
             continue;
         }
 
-        const auto found = end.size() >= 5 ? recordings.constFind(end[4].toCaseFolded()) : recordings.constEnd();
+        const auto found =
+            end.size() >= 5 ? recordings.constFind(end[4].toCaseFolded()) : recordings.constEnd();
         if (found == recordings.constEnd()) {
             row.fileLength = CallStore::kNoRecordingBit;
             ++result.missing;
@@ -126,7 +131,8 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
             const auto i = static_cast<size_t>(found.value());
             if (!fileStored[i]) {
                 const QString& path = lists.audioFiles[found.value()];
-                fileSpans[i] = store.storeFile(env.remoteServer && env.remotePath ? env.remotePath(path) : path);
+                fileSpans[i] =
+                    store.storeFile(env.remoteServer && env.remotePath ? env.remotePath(path) : path);
                 fileStored[i] = true;
             }
             row.fileOffset = fileSpans[i].offset;

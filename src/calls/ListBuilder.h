@@ -36,7 +36,7 @@ struct BookEntry {
 // The progress window of a build ("Kérem várjon...", "Adatbetöltés"). The texts are
 // fixed here; the window only shows them.
 class BuildProgress {
-public:
+  public:
     virtual ~BuildProgress() = default;
     virtual void setLine(int line, const QString& text) = 0; // line 0..3: "Label1".."Label4"
     virtual void setRange(int maximum) = 0;

@@ -6,7 +6,7 @@ using namespace drevan::calls;
 
 class TestCallDate : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void readDate_data();
     void readDate();
     void formatDate();

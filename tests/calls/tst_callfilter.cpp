@@ -10,7 +10,9 @@ using drevan::Clock;
 
 namespace {
 
-void pinToday(QDate d) { Clock::setFixed(QDateTime(d, QTime(12, 0))); }
+void pinToday(QDate d) {
+    Clock::setFixed(QDateTime(d, QTime(12, 0)));
+}
 
 CallRow call(const QString& date, const QString& time = {}, const QString& port = {}, const QString& op = {},
              const QString& direction = {}) {
@@ -25,7 +27,8 @@ CallRow call(const QString& date, const QString& time = {}, const QString& port 
 
 QStringList column(const CallStore& store, const std::vector<CallStore::RowId>& ids, int col) {
     QStringList out;
-    for (auto id : ids) out << store.text(id, col);
+    for (auto id : ids)
+        out << store.text(id, col);
     return out;
 }
 
@@ -33,7 +36,7 @@ QStringList column(const CallStore& store, const std::vector<CallStore::RowId>& 
 
 class TestCallFilter : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void cleanup() { Clock::clearFixed(); }
     void dayItems_data();
     void dayItems();
@@ -58,24 +61,25 @@ void TestCallFilter::dayItems_data() {
     QTest::addColumn<QDate>("pickerTo");
     QTest::addColumn<QString>("dateCaption");
     const QDate d(2024, 3, 10);
-    QTest::newRow("Mind") << d << 0 << "" << QDate() << QDate() << QDate(2010, 1, 1) << QDate(2020, 1, 1) << "Mind";
+    QTest::newRow("Mind") << d << 0 << "" << QDate() << QDate() << QDate(2010, 1, 1) << QDate(2020, 1, 1)
+                          << "Mind";
     QTest::newRow("Mai nap") << d << 1 << "=2024. 03. 10." << d << d << d << d << "Szűrve";
-    QTest::newRow("Tegnap over a leap day") << QDate(2024, 3, 1) << 2 << "=2024. 02. 29." << QDate(2024, 2, 29)
-                                            << QDate(2024, 2, 29) << QDate(2024, 2, 29) << QDate(2024, 2, 29)
-                                            << "Szűrve";
-    QTest::newRow("Tegnap over new year") << QDate(2024, 1, 1) << 2 << "=2023. 12. 31." << QDate(2023, 12, 31)
-                                          << QDate(2023, 12, 31) << QDate(2023, 12, 31) << QDate(2023, 12, 31)
-                                          << "Szűrve";
-    QTest::newRow("Elmúlt hét: nine days") << d << 3 << ">=2024. 03. 02. & =<2024. 03. 11." << QDate(2024, 3, 2) << d
-                                           << QDate(2024, 3, 2) << d << "Szűrve";
-    QTest::newRow("Elmúlt hét over new year") << QDate(2024, 1, 3) << 3 << ">=2023. 12. 26. & =<2024. 01. 04."
-                                              << QDate(2023, 12, 26) << QDate(2024, 1, 3) << QDate(2023, 12, 26)
-                                              << QDate(2024, 1, 3) << "Szűrve";
-    QTest::newRow("Elmúlt 30 nap: 32 days") << d << 4 << ">=2024. 02. 08. & =<2024. 03. 11." << QDate(2024, 2, 8)
-                                            << d << QDate(2024, 2, 8) << d << "Szűrve";
-    QTest::newRow("Elmúlt 30 nap over February") << QDate(2023, 3, 1) << 4 << ">=2023. 01. 29. & =<2023. 03. 02."
-                                                 << QDate(2023, 1, 29) << QDate(2023, 3, 1) << QDate(2023, 1, 29)
-                                                 << QDate(2023, 3, 1) << "Szűrve";
+    QTest::newRow("Tegnap over a leap day")
+        << QDate(2024, 3, 1) << 2 << "=2024. 02. 29." << QDate(2024, 2, 29) << QDate(2024, 2, 29)
+        << QDate(2024, 2, 29) << QDate(2024, 2, 29) << "Szűrve";
+    QTest::newRow("Tegnap over new year")
+        << QDate(2024, 1, 1) << 2 << "=2023. 12. 31." << QDate(2023, 12, 31) << QDate(2023, 12, 31)
+        << QDate(2023, 12, 31) << QDate(2023, 12, 31) << "Szűrve";
+    QTest::newRow("Elmúlt hét: nine days") << d << 3 << ">=2024. 03. 02. & =<2024. 03. 11."
+                                           << QDate(2024, 3, 2) << d << QDate(2024, 3, 2) << d << "Szűrve";
+    QTest::newRow("Elmúlt hét over new year")
+        << QDate(2024, 1, 3) << 3 << ">=2023. 12. 26. & =<2024. 01. 04." << QDate(2023, 12, 26)
+        << QDate(2024, 1, 3) << QDate(2023, 12, 26) << QDate(2024, 1, 3) << "Szűrve";
+    QTest::newRow("Elmúlt 30 nap: 32 days") << d << 4 << ">=2024. 02. 08. & =<2024. 03. 11."
+                                            << QDate(2024, 2, 8) << d << QDate(2024, 2, 8) << d << "Szűrve";
+    QTest::newRow("Elmúlt 30 nap over February")
+        << QDate(2023, 3, 1) << 4 << ">=2023. 01. 29. & =<2023. 03. 02." << QDate(2023, 1, 29)
+        << QDate(2023, 3, 1) << QDate(2023, 1, 29) << QDate(2023, 3, 1) << "Szűrve";
 }
 
 void TestCallFilter::dayItems() {
@@ -87,8 +91,9 @@ void TestCallFilter::dayItems() {
     // One call a day around today, in loose and strict forms, plus unreadable dates.
     CallStore store;
     for (QDate day = today.addDays(-45); day <= today.addDays(3); day = day.addDays(1))
-        store.append(call(day.day() % 2 ? formatCallDate(day)
-                                        : QStringLiteral("%1.%2.%3").arg(day.year()).arg(day.month()).arg(day.day())));
+        store.append(call(day.day() % 2
+                              ? formatCallDate(day)
+                              : QStringLiteral("%1.%2.%3").arg(day.year()).arg(day.month()).arg(day.day())));
     store.append(call(QStringLiteral("tegnap")));
     store.append(call(QString()));
 
@@ -106,7 +111,8 @@ void TestCallFilter::dayItems() {
         return;
     }
     QList<QDate> days;
-    for (auto id : ids) days << readCallDate(store.text(id, ColDate));
+    for (auto id : ids)
+        days << readCallDate(store.text(id, ColDate));
     QCOMPARE(days.size(), int(first.daysTo(last) + 1));
     QCOMPARE(days.first(), first);
     QCOMPARE(days.last(), last);
@@ -115,7 +121,8 @@ void TestCallFilter::dayItems() {
 void TestCallFilter::dateRange() {
     pinToday(QDate(2024, 3, 10));
     CallStore store;
-    for (QDate day(2024, 2, 25); day <= QDate(2024, 3, 10); day = day.addDays(1)) store.append(call(formatCallDate(day)));
+    for (QDate day(2024, 2, 25); day <= QDate(2024, 3, 10); day = day.addDays(1))
+        store.append(call(formatCallDate(day)));
     CallFilter f;
     f.filterSelect(FilterMenu::Days, 1);
     f.setDateFrom(QDate(2024, 3, 1));
@@ -128,7 +135,7 @@ void TestCallFilter::dateRange() {
     QCOMPARE(f.tag(FilterButton::Days), -1);
     const auto ids = filterRows(store, f, Qt::AscendingOrder);
     QCOMPARE(column(store, ids, ColDate), (QStringList{"2024. 03. 01.", "2024. 03. 02.", "2024. 03. 03.",
-                                                        "2024. 03. 04.", "2024. 03. 05."}));
+                                                       "2024. 03. 04.", "2024. 03. 05."}));
     // A later day choice replaces the range, even "Mind", which the days button shows.
     QVERIFY(f.filterSelect(FilterMenu::Days, 0));
     QCOMPARE(f.slot(ColDate), QString());
@@ -146,10 +153,11 @@ void TestCallFilter::plainValues_data() {
     QTest::newRow("Bejövö") << QList<int>{int(FilterMenu::Direction), 1} << QStringList{"", "Bejövö", ""}
                             << QList<int>{0, 1, 4};
     QTest::newRow("Bejövö and Vonal 2")
-        << QList<int>{int(FilterMenu::Direction), 1, int(FilterMenu::Lines), 2} << QStringList{"", "Bejövö", "2"}
-        << QList<int>{4};
-    QTest::newRow("Kimenö and Operátor 2") << QList<int>{int(FilterMenu::Direction), 2, int(FilterMenu::Ops), 2}
-                                           << QStringList{"12", "Kimenö", ""} << QList<int>{3};
+        << QList<int>{int(FilterMenu::Direction), 1, int(FilterMenu::Lines), 2}
+        << QStringList{"", "Bejövö", "2"} << QList<int>{4};
+    QTest::newRow("Kimenö and Operátor 2")
+        << QList<int>{int(FilterMenu::Direction), 2, int(FilterMenu::Ops), 2}
+        << QStringList{"12", "Kimenö", ""} << QList<int>{3};
     QTest::newRow("back to Mind") << QList<int>{int(FilterMenu::Lines), 3, int(FilterMenu::Lines), 0}
                                   << QStringList{"", "", ""} << QList<int>{0, 1, 2, 3, 4, 5, 6};
 }
@@ -169,13 +177,16 @@ void TestCallFilter::plainValues() {
         call(d, "", "03", "14", "bejövö"),  // 5: exact text, letter case included
         call(d, "", "", "", ""),            // 6
     };
-    for (const auto& r : rows) store.append(r);
+    for (const auto& r : rows)
+        store.append(r);
     CallFilter f;
-    for (int i = 0; i + 1 < choice.size(); i += 2) f.filterSelect(static_cast<FilterMenu>(choice[i]), choice[i + 1]);
+    for (int i = 0; i + 1 < choice.size(); i += 2)
+        f.filterSelect(static_cast<FilterMenu>(choice[i]), choice[i + 1]);
     QCOMPARE((QStringList{f.slot(ColOperator), f.slot(ColDirection), f.slot(ColPort)}), slots);
     const auto ids = filterRows(store, f, Qt::AscendingOrder);
     QList<int> got;
-    for (auto id : ids) got << int(id);
+    for (auto id : ids)
+        got << int(id);
     std::sort(got.begin(), got.end());
     QCOMPARE(got, listed);
 }
@@ -263,9 +274,9 @@ void TestCallFilter::headerSort_data() {
     QTest::newRow("Idő by time") << int(ColTime) << QStringList{"10:00", "9:30", "??", "23:59:59"}
                                  << QStringList{"??", "9:30", "10:00", "23:59:59"}
                                  << QStringList{"23:59:59", "10:00", "9:30", "??"};
-    QTest::newRow("Telefonszám by text") << int(ColNumber) << QStringList{"0630", "06", "1", "0630"}
-                                         << QStringList{"06", "0630", "0630", "1"}
-                                         << QStringList{"1", "0630", "0630", "06"};
+    QTest::newRow("Telefonszám by text")
+        << int(ColNumber) << QStringList{"0630", "06", "1", "0630"} << QStringList{"06", "0630", "0630", "1"}
+        << QStringList{"1", "0630", "0630", "06"};
 }
 
 void TestCallFilter::headerSort() {
@@ -288,8 +299,7 @@ void TestCallFilter::headerSort() {
         const QStringList files = column(store, ids, ColFile);
         const QStringList cells = column(store, ids, col);
         for (int i = 1; i < files.size(); ++i)
-            if (cells[i] == cells[i - 1])
-                QVERIFY(files[i - 1].toInt() < files[i].toInt());
+            if (cells[i] == cells[i - 1]) QVERIFY(files[i - 1].toInt() < files[i].toInt());
     }
 }
 

@@ -29,7 +29,8 @@ HandOver threeDays(QDate today) {
         const QDate d = today.addDays(-back);
         h.starts << startLine(QStringLiteral("06%1a").arg(back), d, QStringLiteral("08:00"))
                  << startLine(QStringLiteral("06%1b").arg(back), d, QStringLiteral("17:00"));
-        h.ends << endLine("1", "11", QStringLiteral("r%1a").arg(back)) << endLine("12", "2", QStringLiteral("missing"));
+        h.ends << endLine("1", "11", QStringLiteral("r%1a").arg(back))
+               << endLine("12", "2", QStringLiteral("missing"));
         h.audioFiles << QStringLiteral("C:\\Rec\\Voicelogs\\R%1A.wav").arg(back);
     }
     return h;
@@ -37,19 +38,22 @@ HandOver threeDays(QDate today) {
 
 QStringList numbers(const CallListModel* m) {
     QStringList out;
-    for (int r = 0; r < m->rowCount(); ++r) out << m->text(r, ColNumber);
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << m->text(r, ColNumber);
     return out;
 }
 
 class FakeProgress : public BuildProgress {
-public:
+  public:
     explicit FakeProgress(QStringList* log) : m_log(log) { m_log->append(QStringLiteral("open")); }
     ~FakeProgress() override { m_log->append(QStringLiteral("close")); }
-    void setLine(int line, const QString& text) override { m_log->append(QString::number(line) + ':' + text); }
+    void setLine(int line, const QString& text) override {
+        m_log->append(QString::number(line) + ':' + text);
+    }
     void setRange(int) override {}
     void setValue(int) override {}
 
-private:
+  private:
     QStringList* m_log;
 };
 
@@ -57,7 +61,7 @@ private:
 
 class TestCallList : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() { Clock::setFixed(QDateTime(QDate(2024, 3, 10), QTime(12, 0))); }
     void cleanup() { Clock::clearFixed(); }
     void modelShape();
@@ -83,7 +87,8 @@ void TestCallList::modelShape() {
     QAbstractItemModelTester tester(list.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     const CallListModel* m = list.model();
     QCOMPARE(m->columnCount(), 10);
-    const QStringList headers{"", "Dátum", "Idő", "Telefonszám", "Név", "Cím", "Kezelö", "Irány", "Port", "Fájlnév"};
+    const QStringList headers{"",    "Dátum",  "Idő",   "Telefonszám", "Név",
+                              "Cím", "Kezelö", "Irány", "Port",        "Fájlnév"};
     const QList<int> widths{30, 90, 65, 100, 140, 218, 81, 90, 81, 71};
     for (int c = 0; c < 10; ++c) {
         QCOMPARE(m->headerData(c, Qt::Horizontal).toString(), headers[c]);
@@ -320,7 +325,8 @@ void TestCallList::namesReachHiddenRows() {
     // The list's own order: the newcall row first, then the built rows, filtered or not.
     QCOMPARE(list.allRowCount(), 7);
     QStringList all;
-    for (int r = 0; r < list.allRowCount(); ++r) all << list.numberAt(r);
+    for (int r = 0; r < list.allRowCount(); ++r)
+        all << list.numberAt(r);
     QCOMPARE(all, (QStringList{"top", "060a", "060b", "061a", "061b", "062a", "062b"}));
     QSignalSpy changed(list.model(), &QAbstractItemModel::dataChanged);
     list.setNameAddress(6, QStringLiteral("Rejtett"), QStringLiteral("Pécs")); // hidden by the filter
@@ -341,12 +347,18 @@ void TestCallList::findByIdentifier_data() {
     QTest::addColumn<int>("days"); // day filter item
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("number"); // of the row found; empty: not found
-    QTest::newRow("part of the name") << 0 << "r1a" << "061a";
-    QTest::newRow("other letter case") << 0 << "c:\\REC" << "060a";
-    QTest::newRow("first from the top") << 0 << "Voicelogs" << "060a";
-    QTest::newRow("filtered out") << 1 << "R1A" << "";
-    QTest::newRow("no recording, no identifier") << 0 << "missing" << "";
-    QTest::newRow("empty") << 0 << "" << "";
+    QTest::newRow("part of the name") << 0 << "r1a"
+                                      << "061a";
+    QTest::newRow("other letter case") << 0 << "c:\\REC"
+                                       << "060a";
+    QTest::newRow("first from the top") << 0 << "Voicelogs"
+                                        << "060a";
+    QTest::newRow("filtered out") << 1 << "R1A"
+                                  << "";
+    QTest::newRow("no recording, no identifier") << 0 << "missing"
+                                                 << "";
+    QTest::newRow("empty") << 0 << ""
+                           << "";
 }
 
 void TestCallList::findByIdentifier() {

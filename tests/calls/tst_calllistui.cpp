@@ -14,7 +14,7 @@ using namespace drevan::calls;
 
 class TestCallListUi : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void progressWindow();
     void viewFollowsModel();
 };
@@ -47,7 +47,8 @@ void TestCallListUi::viewFollowsModel() {
     CallList list;
     HandOver h;
     for (int i = 0; i < 3; ++i) {
-        h.starts << QStringLiteral("S,0,0,10:00,T: 06%1,x,%2").arg(i).arg(formatCallDate(QDate(2024, 3, 1 + i)));
+        h.starts
+            << QStringLiteral("S,0,0,10:00,T: 06%1,x,%2").arg(i).arg(formatCallDate(QDate(2024, 3, 1 + i)));
         h.ends << QStringLiteral("E,%1,11,x,n%2").arg(3 - i).arg(i);
     }
     list.buildCallList(std::move(h), 0xFFFFFFFFu, false);

@@ -8,7 +8,7 @@
 
 class TestCliCalls : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase();
     void list_data();
     void list();
@@ -16,7 +16,7 @@ private Q_SLOTS:
     void badArguments_data();
     void badArguments();
 
-private:
+  private:
     struct Run {
         int rc;
         QStringList out;
@@ -45,7 +45,8 @@ void TestCliCalls::initTestCase() {
     // Start lines carry six fields; the search appends the file's date as field 6.
     writeFile("master/Incall/0310.dat", "1,0,0,09:00:00,T: 0611111,0\r\n2,3,11,0,call01\r\n", today);
     writeFile("master/Outcall/0310.dat", "1,0,0,10:00:00,T: 0622222,0\r\n2,12,2,0,call02\r\n", today);
-    writeFile("slave/Incall/0309.dat", "1,0,0,08:00:00,T: Ismeretlen,0\r\n2,6,13,0,gone\r\n", today.addDays(-1));
+    writeFile("slave/Incall/0309.dat", "1,0,0,08:00:00,T: Ismeretlen,0\r\n2,6,13,0,gone\r\n",
+              today.addDays(-1));
     // A record the builder cannot read whole: listed with what it has, oldest.
     writeFile("slave/Outcall/0309.dat", "1,0,0\r\n2,x,3,0,zz\r\n", today.addDays(-1));
     writeFile("master/Voicelogs/CALL01.WAV", "", today);
@@ -54,11 +55,13 @@ void TestCliCalls::initTestCase() {
 
 TestCliCalls::Run TestCliCalls::run(const QStringList& args) {
     QProcess p;
-    p.start(QStringLiteral(DREVAN_CLI_PATH), QStringList{"calls", "--master", m_dir.filePath("master"), "--slave",
-                                                         m_dir.filePath("slave"), "--today", "2024-03-10"} +
-                                                 args);
+    p.start(QStringLiteral(DREVAN_CLI_PATH),
+            QStringList{"calls", "--master", m_dir.filePath("master"), "--slave", m_dir.filePath("slave"),
+                        "--today", "2024-03-10"} +
+                args);
     if (!p.waitForFinished(30000)) return {-1, {}, {}};
-    QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList lines =
+        QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return {p.exitCode(), lines, QString::fromUtf8(p.readAllStandardError())};
 }
 
@@ -67,10 +70,12 @@ void TestCliCalls::list_data() {
     QTest::addColumn<QStringList>("numbers"); // column "Telefonszám" of the listed rows
     QTest::addColumn<QString>("counters");
     const QString all = QStringLiteral("Listázott rekordok: %1\nTörölt felvételek: 2\n");
-    QTest::newRow("everything, newest first") << QStringList{} << QStringList{"0622222", "0611111", "Ismeretlen", ""}
-                                              << all.arg(4);
-    QTest::newRow("today") << QStringList{"--days", "today"} << QStringList{"0622222", "0611111"} << all.arg(2);
-    QTest::newRow("yesterday") << QStringList{"--days", "yesterday"} << QStringList{"Ismeretlen"} << all.arg(1);
+    QTest::newRow("everything, newest first")
+        << QStringList{} << QStringList{"0622222", "0611111", "Ismeretlen", ""} << all.arg(4);
+    QTest::newRow("today") << QStringList{"--days", "today"} << QStringList{"0622222", "0611111"}
+                           << all.arg(2);
+    QTest::newRow("yesterday") << QStringList{"--days", "yesterday"} << QStringList{"Ismeretlen"}
+                               << all.arg(1);
     QTest::newRow("outgoing") << QStringList{"--direction", "out"} << QStringList{"0622222"} << all.arg(1);
     QTest::newRow("line 6") << QStringList{"--line", "6"} << QStringList{"Ismeretlen"} << all.arg(1);
     QTest::newRow("operator 1") << QStringList{"--operator", "1"} << QStringList{"0611111"} << all.arg(1);
@@ -90,9 +95,11 @@ void TestCliCalls::list() {
     const Run r = run(args);
     QCOMPARE(r.rc, 0);
     QVERIFY(!r.out.isEmpty());
-    QCOMPARE(r.out.first(), QStringLiteral("Dátum\tIdő\tTelefonszám\tNév\tCím\tKezelö\tIrány\tPort\tFájlnév"));
+    QCOMPARE(r.out.first(),
+             QStringLiteral("Dátum\tIdő\tTelefonszám\tNév\tCím\tKezelö\tIrány\tPort\tFájlnév"));
     QStringList got;
-    for (const QString& line : r.out.mid(1)) got << line.split(QLatin1Char('\t')).value(2);
+    for (const QString& line : r.out.mid(1))
+        got << line.split(QLatin1Char('\t')).value(2);
     QCOMPARE(got, numbers);
     QVERIFY2(r.err.startsWith(counters), qPrintable(r.err));
     for (const QString& line : r.out.mid(1)) {
@@ -103,7 +110,8 @@ void TestCliCalls::list() {
             QCOMPARE(cells.mid(5, 3), (QStringList{"11", "Bejövö", "3"}));
             QVERIFY(cells[8].endsWith(QLatin1String("CALL01.WAV")));
         }
-        if (cells[2] == QLatin1String("0622222")) QCOMPARE(cells.mid(5, 3), (QStringList{"12", "Kimenö", "2"}));
+        if (cells[2] == QLatin1String("0622222"))
+            QCOMPARE(cells.mid(5, 3), (QStringList{"12", "Kimenö", "2"}));
         if (cells[2] == QLatin1String("Ismeretlen")) {
             QCOMPARE(cells.size(), 10); // marked: no recording
             QCOMPARE(cells[8], QString());

@@ -54,7 +54,7 @@ Built build(HandOver lists, const BuildEnv& env) {
 
 class TestListBuilder : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void direction_data();
     void direction();
     void recordingMatch_data();
@@ -78,17 +78,38 @@ void TestListBuilder::direction_data() {
     QTest::addColumn<QString>("direction");
     QTest::addColumn<QString>("op");
     QTest::addColumn<QString>("port");
-    QTest::newRow("outgoing") << "12" << "3" << "Kimenö" << "12" << "3";
-    QTest::newRow("incoming") << "3" << "11" << "Bejövö" << "11" << "3";
-    QTest::newRow("9 is incoming") << "9" << "14" << "Bejövö" << "14" << "9";
-    QTest::newRow("10 is outgoing") << "10" << "2" << "Kimenö" << "10" << "2";
-    QTest::newRow("blanks kept in the cells") << " 12 " << "4" << "Kimenö" << " 12 " << "4";
+    QTest::newRow("outgoing") << "12"
+                              << "3"
+                              << "Kimenö"
+                              << "12"
+                              << "3";
+    QTest::newRow("incoming") << "3"
+                              << "11"
+                              << "Bejövö"
+                              << "11"
+                              << "3";
+    QTest::newRow("9 is incoming") << "9"
+                                   << "14"
+                                   << "Bejövö"
+                                   << "14"
+                                   << "9";
+    QTest::newRow("10 is outgoing") << "10"
+                                    << "2"
+                                    << "Kimenö"
+                                    << "10"
+                                    << "2";
+    QTest::newRow("blanks kept in the cells") << " 12 "
+                                              << "4"
+                                              << "Kimenö"
+                                              << " 12 "
+                                              << "4";
 }
 
 void TestListBuilder::direction() {
     QFETCH(QString, caller);
     QFETCH(QString, called);
-    HandOver lists{{startLine(QStringLiteral("0612345"))}, {endLine(caller, called, QStringLiteral("c1"))}, {}};
+    HandOver lists{
+        {startLine(QStringLiteral("0612345"))}, {endLine(caller, called, QStringLiteral("c1"))}, {}};
     const Built b = build(lists, BuildEnv{});
     QCOMPARE(b.result.outcome, BuildResult::Built);
     QCOMPARE(b.result.rows, 1);
@@ -108,20 +129,23 @@ void TestListBuilder::recordingMatch_data() {
     QTest::addColumn<QString>("path");
     QTest::newRow("letter case ignored") << QStringList{"D:\\Rec\\Voicelogs\\Call01.WAV"} << "call01"
                                          << "D:\\Rec\\Voicelogs\\Call01.WAV";
-    QTest::newRow("first of equal names")
-        << QStringList{"\\a\\x.wav", "\\b\\X.wav", "\\c\\x.wav"} << "X" << "\\a\\x.wav";
+    QTest::newRow("first of equal names") << QStringList{"\\a\\x.wav", "\\b\\X.wav", "\\c\\x.wav"} << "X"
+                                          << "\\a\\x.wav";
     QTest::newRow("only the last dot ends the name") << QStringList{"C:\\r\\a.b.wav", "C:\\r\\a.wav"} << "a.b"
                                                      << "C:\\r\\a.b.wav";
     QTest::newRow("folder plays no part") << QStringList{"\\\\SRV\\share\\voice\\q7.wav"} << "q7"
                                           << "\\\\SRV\\share\\voice\\q7.wav";
-    QTest::newRow("name must be whole") << QStringList{"C:\\r\\call011.wav"} << "call01" << "";
+    QTest::newRow("name must be whole") << QStringList{"C:\\r\\call011.wav"} << "call01"
+                                        << "";
 }
 
 void TestListBuilder::recordingMatch() {
     QFETCH(QStringList, audio);
     QFETCH(QString, name);
     QFETCH(QString, path);
-    HandOver lists{{startLine(QStringLiteral("061"))}, {endLine(QStringLiteral("1"), QStringLiteral("11"), name)}, audio};
+    HandOver lists{{startLine(QStringLiteral("061"))},
+                   {endLine(QStringLiteral("1"), QStringLiteral("11"), name)},
+                   audio};
     const Built b = build(lists, BuildEnv{});
     QCOMPARE(b.text(0, ColFile), path);
     QCOMPARE(b.red(0), path.isEmpty());
@@ -154,23 +178,36 @@ void TestListBuilder::malformed_data() {
     QTest::addColumn<QString>("firstPort");
     // An empty field shifts the date out of reach: six fields.
     QTest::newRow("start line too short")
-        << QStringList{"S,0,,0,10:00,T: 061,x"} << QStringList{endLine("1", "11", "a")} << 1 << 1 << "" << "Bejövö"
+        << QStringList{"S,0,,0,10:00,T: 061,x"} << QStringList{endLine("1", "11", "a")} << 1 << 1 << ""
+        << "Bejövö"
         << "1";
-    QTest::newRow("end line too short") << QStringList{startLine("061")} << QStringList{"E,2,11,x"} << 1 << 1
-                                        << "2024. 03. 05." << "Bejövö" << "2";
-    QTest::newRow("caller not a number") << QStringList{startLine("061")} << QStringList{endLine("abc", "3", "a")}
-                                         << 1 << 1 << "2024. 03. 05." << "" << "abc";
-    QTest::newRow("empty lines") << QStringList{""} << QStringList{""} << 1 << 1 << "" << "" << "";
+    QTest::newRow("end line too short")
+        << QStringList{startLine("061")} << QStringList{"E,2,11,x"} << 1 << 1 << "2024. 03. 05."
+        << "Bejövö"
+        << "2";
+    QTest::newRow("caller not a number")
+        << QStringList{startLine("061")} << QStringList{endLine("abc", "3", "a")} << 1 << 1 << "2024. 03. 05."
+        << ""
+        << "abc";
+    QTest::newRow("empty lines") << QStringList{""} << QStringList{""} << 1 << 1 << ""
+                                 << ""
+                                 << "";
     QTest::newRow("more start lines than end lines")
         << QStringList{startLine("061"), startLine("062")} << QStringList{endLine("1", "11", "a")} << 2 << 1
-        << "2024. 03. 05." << "Bejövö" << "1";
-    QTest::newRow("more end lines than start lines") << QStringList{startLine("061")}
-                                                     << QStringList{endLine("1", "11", "a"), endLine("2", "12", "b")}
-                                                     << 2 << 1 << "2024. 03. 05." << "Bejövö" << "1";
+        << "2024. 03. 05."
+        << "Bejövö"
+        << "1";
+    QTest::newRow("more end lines than start lines")
+        << QStringList{startLine("061")} << QStringList{endLine("1", "11", "a"), endLine("2", "12", "b")} << 2
+        << 1 << "2024. 03. 05."
+        << "Bejövö"
+        << "1";
     QTest::newRow("well-formed among bad")
         << QStringList{startLine("061"), "x", startLine("063")}
         << QStringList{endLine("1", "11", "a"), endLine("2", "12", "b"), endLine("3", "13", "c")} << 3 << 1
-        << "2024. 03. 05." << "Bejövö" << "1";
+        << "2024. 03. 05."
+        << "Bejövö"
+        << "1";
 }
 
 void TestListBuilder::malformed() {
@@ -218,21 +255,24 @@ void TestListBuilder::rights_data() {
     QTest::addColumn<int>("missing");
     QTest::addColumn<QStringList>("addedToBook");
     const quint32 list = kCallListBit;
-    QTest::newRow("all rights") << kAll << QStringList{"1", "2", "6", "x"} << 0 << 1 << QStringList{"9", "8", "7", "6"};
+    QTest::newRow("all rights") << kAll << QStringList{"1", "2", "6", "x"} << 0 << 1
+                                << QStringList{"9", "8", "7", "6"};
     QTest::newRow("lines 1 and 6") << (list | 0x01u | 0x20u) << QStringList{"1", "6"} << 2 << 0
                                    << QStringList{"8", "6"};
-    QTest::newRow("seven lines") << (list | 0x7Fu) << QStringList{"1", "2", "6"} << 1 << 0 << QStringList{"8", "7", "6"};
-    QTest::newRow("eight lines, unreadable line shown") << (list | 0xFFu) << QStringList{"1", "2", "6", "x"} << 0 << 1
-                                                        << QStringList{"9", "8", "7", "6"};
+    QTest::newRow("seven lines") << (list | 0x7Fu) << QStringList{"1", "2", "6"} << 1 << 0
+                                 << QStringList{"8", "7", "6"};
+    QTest::newRow("eight lines, unreadable line shown")
+        << (list | 0xFFu) << QStringList{"1", "2", "6", "x"} << 0 << 1 << QStringList{"9", "8", "7", "6"};
 }
 
 void TestListBuilder::rights() {
     QFETCH(quint32, access);
     // Outgoing on line 6 (operator 12); the last record's line cannot be read and its
     // recording is missing.
-    HandOver lists{{startLine("6"), startLine("7"), startLine("8"), startLine("9")},
-                   {endLine("1", "11", "a"), endLine("2", "11", "b"), endLine("12", "6", "c"), endLine("x", "11", "z")},
-                   {"C:\\v\\a.wav", "C:\\v\\b.wav", "C:\\v\\c.wav"}};
+    HandOver lists{
+        {startLine("6"), startLine("7"), startLine("8"), startLine("9")},
+        {endLine("1", "11", "a"), endLine("2", "11", "b"), endLine("12", "6", "c"), endLine("x", "11", "z")},
+        {"C:\\v\\a.wav", "C:\\v\\b.wav", "C:\\v\\c.wav"}};
     Book book;
     BuildEnv env;
     env.access = access;
@@ -240,7 +280,8 @@ void TestListBuilder::rights() {
     const Built b = build(lists, env);
     QCOMPARE(b.result.outcome, BuildResult::Built);
     QStringList ports;
-    for (size_t i = 0; i < b.ids.size(); ++i) ports << b.text(int(i), ColPort);
+    for (size_t i = 0; i < b.ids.size(); ++i)
+        ports << b.text(int(i), ColPort);
     QTEST(ports, "ports");
     QTEST(b.result.hidden, "hidden");
     QTEST(b.result.missing, "missing");
@@ -249,12 +290,14 @@ void TestListBuilder::rights() {
 }
 
 void TestListBuilder::phoneBook() {
-    HandOver lists{{startLine("111"), startLine("222"), startLine("Ismeretlen"), startLine("222"), "S,0,0,10:00"},
-                   {endLine("1", "11", "a"), endLine("1", "11", "a"), endLine("1", "11", "a"), endLine("1", "11", "a"),
-                    endLine("1", "11", "a")},
-                   {}};
+    HandOver lists{
+        {startLine("111"), startLine("222"), startLine("Ismeretlen"), startLine("222"), "S,0,0,10:00"},
+        {endLine("1", "11", "a"), endLine("1", "11", "a"), endLine("1", "11", "a"), endLine("1", "11", "a"),
+         endLine("1", "11", "a")},
+        {}};
     Book book;
-    book.entries.insert(QStringLiteral("111"), BookEntry{QStringLiteral("Kovács Éva"), QStringLiteral("Győr")});
+    book.entries.insert(QStringLiteral("111"),
+                        BookEntry{QStringLiteral("Kovács Éva"), QStringLiteral("Győr")});
     BuildEnv env;
     book.wire(env);
     const Built b = build(lists, env);
@@ -303,7 +346,8 @@ void TestListBuilder::abortLeavesListAlone() {
         ++breaths;
         abort = true; // the window closes while the build runs
     };
-    const BuildResult r = buildCalls(HandOver{{startLine("5")}, {endLine("1", "11", "a")}, {}}, env, previous);
+    const BuildResult r =
+        buildCalls(HandOver{{startLine("5")}, {endLine("1", "11", "a")}, {}}, env, previous);
     QCOMPARE(r.outcome, BuildResult::Aborted);
     QCOMPARE(breaths, 1);
     QCOMPARE(previous.size(), qsizetype(1));

@@ -29,7 +29,7 @@ namespace {
 // Collects what a datfiles reply hands over; every other section is of no interest
 // off-line.
 class HandOverSink : public link::ReplySink {
-public:
+  public:
     explicit HandOverSink(quint32 access) : m_access(access) {}
     HandOver lists;
     bool buildRequested = false;
@@ -61,7 +61,7 @@ public:
     void requestNotice(link::Notice, qint64) override {}
     void requestShowTelNums() override {}
 
-private:
+  private:
     quint32 m_access;
 };
 
@@ -79,7 +79,9 @@ struct Options {
     QDate today;
 };
 
-QDate isoDate(const QString& text) { return QDate::fromString(text, Qt::ISODate); }
+QDate isoDate(const QString& text) {
+    return QDate::fromString(text, Qt::ISODate);
+}
 
 // Returns an error text, or nothing when the arguments are good.
 std::optional<QString> parse(const QStringList& args, Options& o) {
@@ -97,9 +99,12 @@ std::optional<QString> parse(const QStringList& args, Options& o) {
         const QString& a = args[i];
         const auto v = (a == QLatin1String("--range")) ? std::optional<QString>(QString()) : value(i);
         if (!v) return QStringLiteral("%1 needs a value").arg(a);
-        if (a == QLatin1String("--master")) o.master = *v;
-        else if (a == QLatin1String("--slave")) o.slave = *v;
-        else if (a == QLatin1String("--book")) o.book = *v;
+        if (a == QLatin1String("--master"))
+            o.master = *v;
+        else if (a == QLatin1String("--slave"))
+            o.slave = *v;
+        else if (a == QLatin1String("--book"))
+            o.book = *v;
         else if (a == QLatin1String("--access")) {
             bool ok = false;
             const qulonglong mask = v->toULongLong(&ok, 0);
@@ -121,7 +126,8 @@ std::optional<QString> parse(const QStringList& args, Options& o) {
             if (i + 2 >= args.size()) return QStringLiteral("--range needs FROM and TO");
             o.rangeFrom = isoDate(args[++i]);
             o.rangeTo = isoDate(args[++i]);
-            if (!o.rangeFrom.isValid() || !o.rangeTo.isValid()) return QStringLiteral("bad --range dates (YYYY-MM-DD)");
+            if (!o.rangeFrom.isValid() || !o.rangeTo.isValid())
+                return QStringLiteral("bad --range dates (YYYY-MM-DD)");
         } else if (a == QLatin1String("--today")) {
             o.today = isoDate(*v);
             if (!o.today.isValid()) return QStringLiteral("bad --today: %1").arg(*v);
@@ -192,8 +198,9 @@ int runCalls(const QStringList& args) {
         const std::optional<QStringList> reply = LocalSearch(paths);
         if (!reply) {
             err << "drevan-cli calls: no record file in " << paths.PathMaster
-                << (paths.PathSlave.isEmpty() || paths.PathSlave == paths.PathMaster ? QString()
-                                                                                     : QStringLiteral(" or ") + paths.PathSlave)
+                << (paths.PathSlave.isEmpty() || paths.PathSlave == paths.PathMaster
+                        ? QString()
+                        : QStringLiteral(" or ") + paths.PathSlave)
                 << "\n";
             return 1;
         }
@@ -226,12 +233,14 @@ int runCalls(const QStringList& args) {
         if (sink.buildRequested) list.buildCallList(std::move(sink.lists), o.access, false);
 
         QStringList header;
-        for (int c = ColDate; c <= ColFile; ++c) header << CallListModel::columnHeader(c);
+        for (int c = ColDate; c <= ColFile; ++c)
+            header << CallListModel::columnHeader(c);
         out << header.join(QLatin1Char('\t')) << "\n";
         const CallListModel* model = list.model();
         for (int r = 0; r < model->rowCount(); ++r) {
             QStringList cells;
-            for (int c = ColDate; c <= ColFile; ++c) cells << cellText(model->text(r, c));
+            for (int c = ColDate; c <= ColFile; ++c)
+                cells << cellText(model->text(r, c));
             if (model->store().noRecording(model->idAt(r))) cells << QStringLiteral("nincs felvétel");
             out << cells.join(QLatin1Char('\t')) << "\n";
         }
@@ -248,8 +257,9 @@ int runCalls(const QStringList& args) {
 
 } // namespace
 
-DREVAN_CLI_COMMAND(calls,
-                   "calls [--master DIR] [--slave DIR] [--book FILE] [--access MASK] "
-                   "[--days all|today|yesterday|week|30days] [--direction all|in|out] [--line 0..8] "
-                   "[--operator 0..4] [--range FROM TO] [--today YYYY-MM-DD]  list the calls of a recorder folder",
-                   runCalls);
+DREVAN_CLI_COMMAND(
+    calls,
+    "calls [--master DIR] [--slave DIR] [--book FILE] [--access MASK] "
+    "[--days all|today|yesterday|week|30days] [--direction all|in|out] [--line 0..8] "
+    "[--operator 0..4] [--range FROM TO] [--today YYYY-MM-DD]  list the calls of a recorder folder",
+    runCalls);

@@ -47,8 +47,12 @@ void BuildProgressWindow::setLine(int line, const QString& text) {
     m_lines[line]->adjustSize();
 }
 
-void BuildProgressWindow::setRange(int maximum) { m_progress->setRange(0, std::max(maximum, 0)); }
+void BuildProgressWindow::setRange(int maximum) {
+    m_progress->setRange(0, std::max(maximum, 0));
+}
 
-void BuildProgressWindow::setValue(int value) { m_progress->setValue(value); }
+void BuildProgressWindow::setValue(int value) {
+    m_progress->setValue(value);
+}
 
 } // namespace drevan::calls

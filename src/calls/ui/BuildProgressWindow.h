@@ -12,14 +12,14 @@ namespace drevan::calls {
 
 class BuildProgressWindow : public QDialog, public BuildProgress {
     Q_OBJECT
-public:
+  public:
     explicit BuildProgressWindow(QWidget* parent = nullptr);
 
     void setLine(int line, const QString& text) override;
     void setRange(int maximum) override;
     void setValue(int value) override;
 
-private:
+  private:
     QProgressBar* m_progress = nullptr;
     QLabel* m_lines[4] = {};
 };

@@ -29,7 +29,8 @@ void setupCallListView(QTableView* view, CallListModel* model) {
     // The filters sort by date without a header click: show it. The model ignores the
     // sort request this causes, since the rows already are in that order.
     QObject::connect(model, &QAbstractItemModel::layoutChanged, header, [header, model] {
-        if (header->sortIndicatorSection() != model->sortColumn() || header->sortIndicatorOrder() != model->sortOrder())
+        if (header->sortIndicatorSection() != model->sortColumn() ||
+            header->sortIndicatorOrder() != model->sortOrder())
             header->setSortIndicator(model->sortColumn(), model->sortOrder());
     });
     // The row-indicator column sorts nothing; its indicator goes back where it was.
