@@ -1,9 +1,18 @@
 #include "app/ui/MainWindow.h"
 
+#include "app/AppHelpers.h"
+#include "app/core/RecorderClient.h"
+#include "app/ui/Dialogs.h"
+#include "app/ui/ErrorHandler.h"
 #include "app/ui/WidgetHelpers.h"
+#include "book/BookModels.h"
+#include "book/ui/BookPages.h"
+#include "calls/CallListModel.h"
 #include "platform/Clock.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,6 +56,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Drevan Call Recorder Client"));
     ProgDate = Clock::today();
+    m_client = std::make_unique<RecorderClient>(*this);
+    m_notice = new NoticeWindow(this);
 
     auto* central = new QWidget(this);
     auto* row = new QHBoxLayout(central);
@@ -69,6 +80,19 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     AdvNavBar->setCurrentIndex(0);
     AdvOfficePagerChange(PageCallList);
 
+    calls::CallList& list = m_client->callList();
+    connect(&list, &calls::CallList::countersChanged, this, [this, &list] {
+        LBL_TotalList->setText(list.listedText());
+        Label_err->setText(list.deletedText());
+    });
+    connect(&list, &calls::CallList::filterStateChanged, this, &MainWindow::syncFilterWidgets);
+    connect(&list, &calls::CallList::filterProgress, this, [this](int percent) {
+        // The progress panel only moves forward during one filtering.
+        if (percent == 0 || percent > statusProgress->value()) statusProgress->setValue(percent);
+    });
+    connect(&list, &calls::CallList::malformedRecords, this,
+            [this](int n) { showMessage(calls::CallList::malformedText(n)); });
+
     resize(750, 517);
     if (const QScreen* s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
@@ -85,6 +109,41 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
 MainWindow::~MainWindow() {
     if (m_timer) m_timer->stop();
+    // The pages' models point into the client: they go first.
+    delete m_telBookPage;
+    delete m_lostCallsPage;
+    delete m_bookModel;
+    delete m_lostModel;
+    StringGrid_Calls->setModel(nullptr);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_client->FInitialized) return;
+    m_client->FormShow();
+    const ExportSettings& e = m_client->exports;
+    Edit_xls->setText(e.toXLS);
+    Edit_doc->setText(e.toDOC);
+    CheckBox_XLSopen->setChecked(e.opXLS);
+    CheckBox_DOCopen->setChecked(e.opDOC);
+}
+
+void MainWindow::syncExportsFromWidgets() {
+    ExportSettings& e = m_client->exports;
+    e.toXLS = Edit_xls->text();
+    e.toDOC = Edit_doc->text();
+    e.opXLS = CheckBox_XLSopen->isChecked();
+    e.opDOC = CheckBox_DOCopen->isChecked();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    m_client->FormCloseQuery();
+    if (!m_closed) {
+        m_closed = true;
+        syncExportsFromWidgets();
+        m_client->FormClose();
+    }
+    QMainWindow::closeEvent(event);
 }
 
 // ---------------------------------------------------------------- navigation
@@ -207,35 +266,62 @@ void MainWindow::buildFilterMenus() {
     connect(Button_FilterDate, &QToolButton::clicked, this, showDatum);
 }
 
-void MainWindow::StoredLastButton(QToolButton* button) { LastButton = button; }
+namespace {
+calls::FilterButton buttonKind(const MainWindow& w, const QToolButton* b) {
+    if (b == w.Button_FilterLine) return calls::FilterButton::Lines;
+    if (b == w.Button_FilterOp) return calls::FilterButton::Ops;
+    if (b == w.Button_FilterType) return calls::FilterButton::Direction;
+    if (b == w.Button_FilterDate) return calls::FilterButton::Date;
+    return calls::FilterButton::Days;
+}
+} // namespace
+
+void MainWindow::StoredLastButton(QToolButton* button) {
+    LastButton = button;
+    m_client->callList().storedLastButton(buttonKind(*this, button));
+}
 
 void MainWindow::FilterSelect(QAction* item) {
     auto* menu = qobject_cast<QMenu*>(sender());
     if (!menu) menu = qobject_cast<QMenu*>(item->parent());
     if (!menu) return;
-    menu->setDefaultAction(item);
     // Each menu writes to its own button, whatever was opened last.
-    QToolButton* button = Button_FilterLine;
-    if (menu == Filter_Ops) button = Button_FilterOp;
-    else if (menu == Filter_Direct) button = Button_FilterType;
-    else if (menu == Filter_Days) button = Button_FilterDays;
-    const int index = item->data().toInt();
-    button->setText(item->text().replace(QLatin1String("&&"), QLatin1String("&")));
-    const bool changed = button->property("Tag").toInt() != index;
-    button->setProperty("Tag", index);
-    if (changed) FilterActivate();
+    calls::FilterMenu kind = calls::FilterMenu::Lines;
+    if (menu == Filter_Ops) kind = calls::FilterMenu::Ops;
+    else if (menu == Filter_Direct) kind = calls::FilterMenu::Direction;
+    else if (menu == Filter_Days) kind = calls::FilterMenu::Days;
+    m_client->callList().filterSelect(kind, item->data().toInt());
+    syncFilterWidgets();
 }
 
 void MainWindow::FilterSelectRange() {
-    Button_FilterDate->setText(QStringLiteral("Szűrve"));
-    Filter_Days->setDefaultAction(Filter_Days->actions().value(0));
-    Button_FilterDays->setText(QStringLiteral("Mind"));
-    Button_FilterDays->setProperty("Tag", -1);
-    FilterActivate();
+    calls::CallFilter& f = m_client->callList().filterState();
+    f.setDateFrom(Filter_Datum->DateFromSelector->date());
+    f.setDateTo(Filter_Datum->DatetoSelector->date());
+    m_client->callList().filterSelectRange(Filter_Datum->DateFromSelector->date(), Filter_Datum->DatetoSelector->date());
+    syncFilterWidgets();
 }
 
-void MainWindow::FilterActivate() {
-    // Filled in by the call list.
+void MainWindow::FilterActivate() { m_client->callList().filterActivate(); }
+
+void MainWindow::syncFilterWidgets() {
+    const calls::CallFilter& f = m_client->callList().filter();
+    const std::pair<QToolButton*, calls::FilterButton> buttons[] = {
+        {Button_FilterLine, calls::FilterButton::Lines}, {Button_FilterOp, calls::FilterButton::Ops},
+        {Button_FilterType, calls::FilterButton::Direction}, {Button_FilterDays, calls::FilterButton::Days},
+        {Button_FilterDate, calls::FilterButton::Date}};
+    for (const auto& [b, kind] : buttons) {
+        b->setText(f.caption(kind));
+        b->setProperty("Tag", f.tag(kind));
+    }
+    const std::pair<QMenu*, calls::FilterMenu> menus[] = {{Filter_Lines, calls::FilterMenu::Lines},
+                                                          {Filter_Ops, calls::FilterMenu::Ops},
+                                                          {Filter_Direct, calls::FilterMenu::Direction},
+                                                          {Filter_Days, calls::FilterMenu::Days}};
+    for (const auto& [m, kind] : menus)
+        if (QAction* a = m->actions().value(f.defaultItem(kind))) m->setDefaultAction(a);
+    if (f.dateFrom().isValid()) Filter_Datum->DateFromSelector->setDate(f.dateFrom());
+    if (f.dateTo().isValid()) Filter_Datum->DatetoSelector->setDate(f.dateTo());
 }
 
 // ---------------------------------------------------------------- timer
@@ -257,17 +343,10 @@ void MainWindow::onTimerTick() {
 }
 
 void MainWindow::WMTimeChange() {
-    const int index = DefaultItemIndex(Filter_Days);
-    if (index == 0) return;
-    StoredLastButton(Button_FilterDays);
-    // Choosing the same item again recomputes the day range for the new date.
-    Button_FilterDays->setProperty("Tag", -1);
-    if (QAction* a = Filter_Days->actions().value(index)) {
-        Filter_Days->setDefaultAction(a);
-        Button_FilterDays->setText(a->text());
-        Button_FilterDays->setProperty("Tag", index);
-    }
-    FilterActivate();
+    if (DefaultItemIndex(Filter_Days) == 0) return;
+    LastButton = Button_FilterDays;
+    m_client->callList().dateChanged();
+    syncFilterWidgets();
 }
 
 void MainWindow::changeEvent(QEvent* event) { QMainWindow::changeEvent(event); }
@@ -325,8 +404,12 @@ QWidget* MainWindow::buildCallListPage() {
         tools->addWidget(b);
         return b;
     };
-    addTool(QStringLiteral("Button_Login"), QStringLiteral("Bejelentkezés"), QStringLiteral("Felhasználó bejelentkezés"));
-    addTool(QStringLiteral("Button_Reload"), QStringLiteral("Frissít"), QStringLiteral("Újratölti a híváslistát"));
+    QPushButton* login = addTool(QStringLiteral("Button_Login"), QStringLiteral("Bejelentkezés"),
+                                 QStringLiteral("Felhasználó bejelentkezés"));
+    connect(login, &QPushButton::clicked, this, &MainWindow::showLoginDialog);
+    QPushButton* reload = addTool(QStringLiteral("Button_Reload"), QStringLiteral("Frissít"),
+                                  QStringLiteral("Újratölti a híváslistát"));
+    connect(reload, &QPushButton::clicked, this, [this] { m_client->Button_ReloadClick(); });
     QPushButton* book = addTool(QStringLiteral("AdvGlowButton4"), QStringLiteral("Telefonkönyv"),
                                 QStringLiteral("Telefonkönyv szerkesztése"));
     connect(book, &QPushButton::clicked, this, [this] { showPage(PageTelBook); });
@@ -350,10 +433,19 @@ QWidget* MainWindow::buildCallListPage() {
     StringGrid_Calls->setObjectName(QStringLiteral("StringGrid_Calls"));
     StringGrid_Calls->setSelectionBehavior(QAbstractItemView::SelectRows);
     StringGrid_Calls->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid_Calls->setSortingEnabled(false);
-    StringGrid_Calls->horizontalHeader()->setSortIndicatorShown(true);
+    calls::CallListModel* model = m_client->callList().model();
+    StringGrid_Calls->setModel(model);
     StringGrid_Calls->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
+    StringGrid_Calls->setSortingEnabled(true); // a header click sorts by that column
+    StringGrid_Calls->horizontalHeader()->setSortIndicatorShown(true);
+    StringGrid_Calls->horizontalHeader()->setSectionsMovable(false);
     StringGrid_Calls->verticalHeader()->hide();
+    StringGrid_Calls->verticalHeader()->setDefaultSectionSize(StringGrid_Calls->fontMetrics().height() + 6);
+    StringGrid_Calls->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    for (int c = 0; c < model->columnCount(); ++c) {
+        StringGrid_Calls->setColumnWidth(c, calls::CallListModel::columnWidth(c));
+        StringGrid_Calls->setColumnHidden(c, calls::CallListModel::columnHiddenAtStart(c));
+    }
     v->addWidget(StringGrid_Calls, 1);
     return page;
 }
@@ -396,18 +488,39 @@ QWidget* MainWindow::buildSettingsPage() {
 }
 
 QWidget* MainWindow::buildTelBookPage() {
-    auto* page = new QWidget(this);
-    page->setObjectName(QStringLiteral("Page_TelBook"));
-    auto* v = new QVBoxLayout(page);
-    v->addWidget(heading(QStringLiteral("Telefonkönyv"),
-                         QStringLiteral("a híváslistában található  telefonszámokhoz  adhat nevet és címet"), page));
-    auto* back = new QPushButton(QStringLiteral("Vissza"), page);
-    back->setObjectName(QStringLiteral("Button_GotoCallList"));
-    back->setToolTip(QStringLiteral("Vissza"));
-    connect(back, &QPushButton::clicked, this, &MainWindow::backToCallList);
-    v->addWidget(back, 0, Qt::AlignLeft);
-    v->addStretch(1);
-    return page;
+    m_bookModel = new book::PhoneBookModel(&m_client->phoneBook());
+    m_telBookPage = new book::TelBookPage(m_bookModel, this);
+    connect(m_telBookPage, &book::TelBookPage::backToCallList, this, &MainWindow::onTelBookBack);
+    return m_telBookPage;
+}
+
+namespace {
+// The call list as the phone book's "Vissza" step sees it: every row, filtered or not.
+class CallListTarget : public book::NameAddressTarget {
+public:
+    explicit CallListTarget(calls::CallList& list) : m_list(list) {}
+    int rowCount() const override { return m_list.allRowCount(); }
+    QString numberAt(int row) const override { return m_list.numberAt(row); }
+    void setNameAddress(int row, const QString& name, const QString& address) override {
+        m_list.setNameAddress(row, name, address);
+    }
+
+private:
+    calls::CallList& m_list;
+};
+} // namespace
+
+void MainWindow::onTelBookBack() {
+    backToCallList();
+    if (m_client->isLongStepRunning()) return; // the next build takes the names anyway
+    CallListTarget target(m_client->callList());
+    QElapsedTimer clock;
+    clock.start();
+    m_client->phoneBook().propagateToCallList(target, [&] {
+        breathe();
+        return !m_closed;
+    });
+    m_client->callList().namesChanged();
 }
 
 QWidget* MainWindow::buildLanSettingPage() {
@@ -419,6 +532,8 @@ QWidget* MainWindow::buildLanSettingPage() {
     login->setObjectName(QStringLiteral("Button_Login2"));
     auto* disconnect = new QPushButton(QStringLiteral("Kapcsolat bontása"), page);
     disconnect->setObjectName(QStringLiteral("AdvGlowButton6"));
+    connect(login, &QPushButton::clicked, this, &MainWindow::showLoginDialog);
+    connect(disconnect, &QPushButton::clicked, this, [this] { m_client->DisconnectButtonClick(); });
     tools->addWidget(login);
     tools->addWidget(disconnect);
     tools->addStretch(1);
@@ -595,18 +710,109 @@ QWidget* MainWindow::buildDevicePage() {
 }
 
 QWidget* MainWindow::buildLostCallsPage() {
-    auto* page = new QWidget(this);
-    page->setObjectName(QStringLiteral("Page_LostCalls"));
-    auto* v = new QVBoxLayout(page);
-    v->addWidget(heading(QStringLiteral("Nem fogadott hívások"),
-                         QStringLiteral("a listában az elveszett hívásokat tekintheti meg"), page));
-    auto* back = new QPushButton(QStringLiteral("Vissza"), page);
-    back->setObjectName(QStringLiteral("Button_GotoCallist"));
-    back->setToolTip(QStringLiteral("Vissza"));
-    connect(back, &QPushButton::clicked, this, &MainWindow::backToCallList);
-    v->addWidget(back, 0, Qt::AlignLeft);
-    v->addStretch(1);
-    return page;
+    m_lostModel = new book::LostCallsModel(&m_client->lostCalls());
+    m_lostCallsPage = new book::LostCallsPage(m_lostModel, this);
+    connect(m_lostCallsPage, &book::LostCallsPage::backToCallList, this, &MainWindow::backToCallList);
+    connect(m_lostCallsPage, &book::LostCallsPage::loadLostCallsRequested, this, [this] {
+        m_client->lostCalls().Button_LoadLostCallsClick(m_client->paths.active().LostCalls);
+    });
+    return m_lostCallsPage;
 }
+
+// ---------------------------------------------------------------- what the client shows
+
+void MainWindow::showError(const AppError& error) { ErrorHandler::HandleAppException(error); }
+bool MainWindow::writeFailed() const { return ErrorHandler::writeFailed(); }
+
+void MainWindow::setAccountCell(int row, const QString& text) {
+    if (QTableWidgetItem* item = StringGridAccount->item(row, 1)) item->setText(text);
+}
+
+void MainWindow::showPathRows(const QStringList& rows) {
+    for (int r = 0; r < PathGrid->rowCount(); ++r) {
+        auto* item = PathGrid->item(r, 1);
+        if (!item) {
+            item = new QTableWidgetItem;
+            PathGrid->setItem(r, 1, item);
+        }
+        item->setText(rows.value(r));
+    }
+}
+
+void MainWindow::showAccess(quint32 mask, bool devControl, bool sendCommand) {
+    MaskToChecks(CheckListBox, mask, 0);
+    MaskToButtons(RadioGr_SelectLine, mask & 15u, 0);
+    const auto items = Filter_Lines->actions();
+    for (int i = 1; i < items.size(); ++i) items[i]->setEnabled(calls::CallFilter::lineItemEnabled(i, mask));
+    MaskToChecks(CheckListBoxOther, mask, 8);
+    Button_DevControl->setEnabled(devControl);
+    Button_SendCommand->setEnabled(sendCommand);
+}
+
+void MainWindow::setLoginButtonsEnabled(bool enabled) {
+    for (const char* name : {"Button_Login", "Button_Login2"})
+        if (auto* b = findChild<QPushButton*>(QLatin1String(name))) b->setEnabled(enabled);
+}
+
+void MainWindow::setReloadEnabled(bool enabled) {
+    if (auto* b = findChild<QPushButton*>(QStringLiteral("Button_Reload"))) b->setEnabled(enabled);
+}
+
+void MainWindow::setLoginPrefill(const QString& password, bool autoLogin) {
+    m_loginPassword = password;
+    m_loginAuto = autoLogin;
+}
+
+void MainWindow::showLoginDialog() {
+    if (findChild<LoginDialog*>()) return; // already open
+    auto* dlg = new LoginDialog(m_loginPassword, m_loginAuto, this);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dlg, &LoginDialog::verifyClicked, this, [this](bool on) {
+        m_loginAuto = on;
+        m_client->setAutoLogin(on);
+    });
+    connect(dlg, &LoginDialog::loginClicked, this, [this](const QString& password, bool autoLogin) {
+        m_loginPassword = password;
+        m_client->Login(password, autoLogin);
+    });
+    dlg->open();
+}
+
+void MainWindow::setConnectionFields(const QString& host, const QString& port) {
+    HostNameEdit->setText(host);
+    ComboBoxPort->setCurrentText(port);
+}
+QString MainWindow::hostNameText() const { return HostNameEdit->text(); }
+QString MainWindow::portText() const { return ComboBoxPort->currentText(); }
+
+void MainWindow::showNotice(const NoticeText& notice) { m_notice->showNotice(notice); }
+
+void MainWindow::closeNotice() {
+    // A rejected login stays in view until the user closes it: the closed event that
+    // follows the rejection would otherwise take it away at once.
+    if (m_notice->current().instruction == QLatin1String("Elutasított bejelentkezés!")) return;
+    m_notice->hide();
+}
+
+void MainWindow::showConnectionError() {
+    auto* dlg = new ConnectionErrorDialog(this);
+    connect(dlg, &ConnectionErrorDialog::finishedClosing, this, [this] { m_client->ErrorDialogDialogClose(); });
+    dlg->show();
+}
+
+void MainWindow::appendDisplay(const QString& text) {
+    // Plain text keeps whatever the server sent from being read as markup.
+    DisplayMemo->appendPlainText(text);
+}
+void MainWindow::clearDisplay() { DisplayMemo->clear(); }
+void MainWindow::setDisplayVisible(bool visible) { DisplayMemo->setVisible(visible); }
+void MainWindow::showReceivedBytes(const QString& text) { StatusBar1Panels[0]->setText(text); }
+void MainWindow::showMessage(const QString& text) { statusBar()->showMessage(text, 15000); }
+
+std::unique_ptr<calls::BuildProgress> MainWindow::createBuildProgress() {
+    return std::make_unique<BuildProgressWindow>(this);
+}
+
+void MainWindow::breathe() { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); }
 
 } // namespace drevan

@@ -1,7 +1,11 @@
 #pragma once
 // The main window: owns the pages and connects them to the client's core. It holds
 // no rule that a test would want to check on its own; those live in the core classes.
+#include "app/core/ClientView.h"
 #include "app/ui/FilterMenus.h"
+#include "calls/CallFilter.h"
+
+#include <memory>
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -26,7 +30,16 @@ class QToolButton;
 
 namespace drevan {
 
-class MainWindow : public QMainWindow {
+class RecorderClient;
+class NoticeWindow;
+namespace book {
+class TelBookPage;
+class LostCallsPage;
+class PhoneBookModel;
+class LostCallsModel;
+} // namespace book
+
+class MainWindow : public QMainWindow, public ClientView {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr); // FormCreate
@@ -88,10 +101,47 @@ public:
     QPushButton* Button_DevControl = nullptr;
     QPushButton* Button_SendCommand = nullptr;
 
-    void setStatusText(int panel, const QString& text);
+    RecorderClient& client() { return *m_client; }
+    book::TelBookPage* telBookPage() const { return m_telBookPage; }
+    book::LostCallsPage* lostCallsPage() const { return m_lostCallsPage; }
+    NoticeWindow* noticeWindow() const { return m_notice; }
+    // The shared login dialog's input and check box (kept between showings).
+    QString loginPrefill() const { return m_loginPassword; }
+    bool loginAutoChecked() const { return m_loginAuto; }
+
+    // --- ClientView ---
+    void showError(const AppError& error) override;
+    bool writeFailed() const override;
+    void setWindowTitle(const QString& title) override { QMainWindow::setWindowTitle(title); }
+    void setStatusText(int panel, const QString& text) override;
+    void setAccountCell(int row, const QString& text) override;
+    void showPathRows(const QStringList& rows) override;
+    void showAccess(quint32 mask, bool devControl, bool sendCommand) override;
+    void setLoginButtonsEnabled(bool enabled) override;
+    void setReloadEnabled(bool enabled) override;
+    void activateCallListPanel() override { backToCallList(); }
+    void setLoginPrefill(const QString& password, bool autoLogin) override;
+    void showLoginDialog() override;
+    void setConnectionFields(const QString& host, const QString& port) override;
+    QString hostNameText() const override;
+    QString portText() const override;
+    void showNotice(const NoticeText& notice) override;
+    void closeNotice() override;
+    void showConnectionError() override;
+    void appendDisplay(const QString& text) override;
+    void clearDisplay() override;
+    void setDisplayVisible(bool visible) override;
+    void showReceivedBytes(const QString& text) override;
+    void deviceStateChanged() override {}
+    void showTelNums() override {}
+    void showMessage(const QString& text) override;
+    std::unique_ptr<calls::BuildProgress> createBuildProgress() override;
+    void breathe() override;
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QWidget* buildNavBar();
@@ -106,6 +156,19 @@ private:
     void buildFilterMenus();
     QPushButton* pageButton(const QString& name, const QString& hint, const QString& text, Page page);
 
+    void syncFilterWidgets();
+    void syncExportsFromWidgets();
+    void onTelBookBack();
+
+    std::unique_ptr<RecorderClient> m_client;
+    book::PhoneBookModel* m_bookModel = nullptr;
+    book::LostCallsModel* m_lostModel = nullptr;
+    book::TelBookPage* m_telBookPage = nullptr;
+    book::LostCallsPage* m_lostCallsPage = nullptr;
+    NoticeWindow* m_notice = nullptr;
+    QString m_loginPassword;
+    bool m_loginAuto = true;
+    bool m_closed = false;
     QTimer* m_timer = nullptr;
     QElapsedTimer m_monotonic;
     qint64 m_wallAtLastTick = 0;

@@ -1,0 +1,159 @@
+#pragma once
+// The client's state and the handlers of its own messages: start-up and close, the
+// connection, login and access, reply processing, the off-line local search, the list
+// build, notices. Posted messages are queued calls on this object, sent messages are
+// direct calls, so the work runs in the documented order. The window only shows what
+// this object tells its ClientView.
+#include "app/core/ClientView.h"
+#include "app/core/ServerConnection.h"
+#include "book/LostCalls.h"
+#include "book/PhoneBook.h"
+#include "calls/CallList.h"
+#include "config/PathSets.h"
+#include "config/RegistrySettings.h"
+#include "config/Settings.h"
+#include "link/ReplyProcessor.h"
+#include "link/ReplySink.h"
+
+#include <QObject>
+#include <deque>
+#include <functional>
+
+namespace drevan {
+
+class RecorderClient : public QObject, public link::ReplySink {
+    Q_OBJECT
+public:
+    explicit RecorderClient(ClientView& view, QObject* parent = nullptr);
+    ~RecorderClient() override;
+
+    // --- lifecycle ---
+    void FormShow();  // acts only the first time
+    void FormClose(); // the close steps, each in its own guard
+    void FormCloseQuery() { m_abort = true; }
+
+    // --- user actions ---
+    // The login dialog's "Bejelentkezés": an empty password asks for one.
+    void Login(const QString& password, bool autoLogin);
+    void setAutoLogin(bool on) { AutoLogin = on; }
+    void Button_LoginClick() { m_view.showLoginDialog(); }
+    void Button_ReloadClick();
+    void DisconnectButtonClick();
+    void ErrorDialogDialogClose(); // the connection-error dialog has closed
+
+    // --- posted messages (queued) ---
+    void postConnectServer();
+    void postApplyAccess(quint32 mask);
+    void postSendCommand(int code);
+    void postBuildCallList();
+    void postNotice(link::Notice code, qint64 param);
+
+    // --- handlers ---
+    void ConnectServer();
+    void ApplyAccess(quint32 mask);
+    void SendCommand(int code);
+    void BuildCallList();
+    void ShowNotice(link::Notice code, qint64 param);
+    void LocalSearch();
+    // Hands a complete reply over; replies are processed one at a time, in order.
+    void handOverReply(QStringList reply);
+
+    // --- state (the window's fields) ---
+    Settings settings;     // host, port, user, password, access, auto login, stored paths
+    PathSets paths;        // Paths_Drevan, Paths_Remote, Paths_Stored, Paths_Active
+    ExportSettings exports;
+    quint32 UserAccess = 0;
+    QString CurrentUser;
+    QString CurrentPwd;
+    bool AutoLogin = false;
+    bool UserConnected = false;
+    bool OffLineMode = true;
+    bool LocalMode = true;
+    bool DevStatus = false;
+    int CurrentTz = 0;
+    QString OwnComputer = QStringLiteral("LOCALHOST");
+    QString RemoteComputer;
+    QStringList TelNums;
+    link::ActMsdTable ActMsdTable{};
+    link::ModeTable ModeTable{};
+    bool ldataReceived = false;
+    QString CallerMsd, CallerName, CallerAddr;
+    calls::HandOver handOver; // LstLineSTART, LstLineEND, LstAudioFiles
+    bool FInitialized = false;
+    bool settingsUnreadable = false;
+
+    // Selected device line/mode and active forwarding number (the device page writes these).
+    int selectedLine = -1;
+    int selectedMode = -1;
+    int activeTelNum = 0;
+
+    calls::CallList& callList() { return m_calls; }
+    book::PhoneBook& phoneBook() { return m_book; }
+    book::LostCalls& lostCalls() { return m_lost; }
+    ServerConnection& connection() { return m_conn; }
+    bool isLongStepRunning() const { return m_longStep > 0; }
+    // Where the phone book is saved at close.
+    QString bookFolderForSave() const;
+
+    // --- ReplySink ---
+    quint32 userAccess() const override { return UserAccess; }
+    QString currentUser() const override { return CurrentUser; }
+    FPathList remotePaths() const override { return paths.remote; }
+    qint64 receivedBytes() const override { return const_cast<ServerConnection&>(m_conn).framer().receivedBytes(); }
+    bool accessAccepted() const override { return m_accessAccepted; }
+    void addToDisplay(const QStringList& reply) override;
+    void showReceivedBytes(const QString& text) override { m_view.showReceivedBytes(text); }
+    void datfiles(const QStringList& starts, const QStringList& ends, const QStringList& wavs) override;
+    void pathlist(const QString& master, const QString& slave) override;
+    void access(const link::AccessSection& section) override;
+    void lost(const link::LostCall& call) override;
+    void ldata(const link::LdataSection& section) override;
+    void state(const link::DeviceState& state) override;
+    void newcall(const link::NewCallRow& row) override;
+    void caller(const link::CallerSection& caller) override;
+    void exit() override;
+    void setServiceDisplayVisible(bool visible) override { m_view.setDisplayVisible(visible); }
+    void convertRemotePaths(link::PathSection section) override;
+    void requestBuildList() override { postBuildCallList(); }
+    void requestApplyAccess(quint32 mask) override { postApplyAccess(mask); }
+    void requestNotice(link::Notice code, qint64 param) override { postNotice(code, param); }
+    void requestShowTelNums() override;
+
+Q_SIGNALS:
+    void listBuilt();
+
+private:
+    class LongStep;
+    void onConnected();
+    void onConnectFailed(int code);
+    void onClosed();
+    void onRemoteNameKnown(const QString& name);
+    void processQueuedReplies();
+    void showActivePaths();
+    void report(const AppError& e) { m_view.showError(e); }
+    // Runs `work` now, or after the long step that is running.
+    void whenIdle(std::function<void()> work);
+    void runDeferred();
+    void breatheRateLimited();
+    link::CommandState commandState() const;
+    void reloadLostCalls();
+    void addNumberToBook(const QString& number);
+
+    ClientView& m_view;
+    ServerConnection m_conn;
+    link::ReplyProcessor m_processor;
+    calls::CallList m_calls;
+    book::PhoneBook m_book;
+    book::LostCalls m_lost;
+    std::deque<QStringList> m_replies;
+    std::vector<std::function<void()>> m_deferred;
+    int m_longStep = 0;
+    bool m_processing = false;
+    bool m_abort = false;
+    bool m_accessAccepted = false;
+    bool m_awaitingLogin = false;
+    qint64 m_lastBreath = 0;
+    int m_lookupId = -1;
+};
+
+} // namespace drevan

@@ -1,0 +1,177 @@
+#include "app/ui/Dialogs.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace drevan {
+
+NoticeWindow::NoticeWindow(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("MsgBoxCaller"));
+    setModal(false);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    auto* v = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    auto* icon = new QLabel(this);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    m_instruction = new QLabel(this);
+    m_instruction->setObjectName(QStringLiteral("Instruction"));
+    QFont f = m_instruction->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.2);
+    m_instruction->setFont(f);
+    m_content = new QLabel(this);
+    m_content->setObjectName(QStringLiteral("Content"));
+    m_content->setTextFormat(Qt::PlainText);
+    texts->addWidget(m_instruction);
+    texts->addWidget(m_content);
+    row->addLayout(texts, 1);
+    v->addLayout(row);
+    m_footer = new QLabel(this);
+    m_footer->setObjectName(QStringLiteral("Footer"));
+    v->addWidget(m_footer);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    v->addWidget(buttons);
+    m_autoClose.setSingleShot(true);
+    connect(&m_autoClose, &QTimer::timeout, this, &QDialog::close);
+    setMinimumWidth(320);
+}
+
+void NoticeWindow::showNotice(const NoticeText& notice) {
+    m_current = notice;
+    setWindowTitle(notice.title);
+    m_instruction->setText(notice.instruction);
+    m_content->setText(notice.content);
+    m_content->setVisible(!notice.content.isEmpty());
+    m_footer->setText(notice.footer);
+    m_footer->setVisible(!notice.footer.isEmpty());
+    if (notice.autoCloseMs > 0)
+        m_autoClose.start(notice.autoCloseMs);
+    else
+        m_autoClose.stop();
+    show();
+    raise();
+}
+
+ConnectionErrorDialog::ConnectionErrorDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("ErrorDialog"));
+    setWindowTitle(QStringLiteral("Kapcsolódási hiba"));
+    setModal(false);
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* v = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    auto* icon = new QLabel(this);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto* text = new QLabel(QStringLiteral("A kiszolgáló nem válaszol!\r\nVáltás OFF Line módra."), this);
+    text->setObjectName(QStringLiteral("Instruction"));
+    row->addWidget(text, 1);
+    v->addLayout(row);
+    m_progress = new QProgressBar(this);
+    m_progress->setRange(0, 30);
+    m_progress->setValue(0);
+    v->addWidget(m_progress);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    v->addWidget(buttons);
+    m_tick.setInterval(100);
+    connect(&m_tick, &QTimer::timeout, this, [this] {
+        m_progress->setValue(std::min(30, m_progress->value() + 1));
+        m_elapsed += 100;
+        if (m_elapsed >= 3000) done(QDialog::Accepted);
+    });
+    m_tick.start();
+}
+
+void ConnectionErrorDialog::done(int r) {
+    m_tick.stop();
+    QDialog::done(r);
+    if (!m_reported) {
+        m_reported = true;
+        Q_EMIT finishedClosing();
+    }
+}
+
+LoginDialog::LoginDialog(const QString& password, bool autoLogin, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("UserLogindialog"));
+    setWindowTitle(QStringLiteral("Bejelentkezés"));
+    auto* v = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    auto* icon = new QLabel(this);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_VistaShield).pixmap(32, 32));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto* text = new QLabel(QStringLiteral("Kérem adja meg bejelentkezési jelszavát"), this);
+    row->addWidget(text, 1);
+    v->addLayout(row);
+    m_input = new QLineEdit(password, this);
+    m_input->setObjectName(QStringLiteral("Input"));
+    m_input->setEchoMode(QLineEdit::Password);
+    v->addWidget(m_input);
+    m_auto = new QCheckBox(QStringLiteral("Automatikus bejelentkezés"), this);
+    m_auto->setObjectName(QStringLiteral("Verification"));
+    m_auto->setChecked(autoLogin);
+    v->addWidget(m_auto);
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* login = buttons->addButton(QStringLiteral("Bejelentkezés"), QDialogButtonBox::AcceptRole);
+    login->setObjectName(QStringLiteral("Button100"));
+    login->setDefault(true);
+    QPushButton* cancel = buttons->addButton(QStringLiteral("Mégsem"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("Button101"));
+    v->addWidget(buttons);
+    connect(m_auto, &QCheckBox::toggled, this, &LoginDialog::verifyClicked);
+    connect(login, &QPushButton::clicked, this, [this] {
+        accept();
+        Q_EMIT loginClicked(m_input->text(), m_auto->isChecked());
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_input->setFocus();
+}
+
+BuildProgressWindow::BuildProgressWindow(QWidget* parent) {
+    m_dialog = new QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    m_dialog->setObjectName(QStringLiteral("BuildProgress"));
+    m_dialog->setWindowTitle(calls::BuildProgress::caption());
+    m_dialog->setModal(false);
+    m_dialog->setFixedSize(200, 200);
+    auto* msg = new QLabel(calls::BuildProgress::message(), m_dialog);
+    msg->setGeometry(10, 10, 180, 20);
+    const int h = 200;
+    m_bar = new QProgressBar(m_dialog);
+    m_bar->setObjectName(QStringLiteral("Progress"));
+    m_bar->setGeometry(8, h - 114, 200 - 16, 16);
+    m_bar->setTextVisible(false);
+    for (int i = 0; i < 4; ++i) {
+        m_labels[i] = new QLabel(m_dialog);
+        m_labels[i]->setObjectName(QStringLiteral("Label%1").arg(i + 1));
+        m_labels[i]->move(10, h - 94 + 20 * i);
+        m_labels[i]->setAttribute(Qt::WA_TranslucentBackground);
+    }
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        m_dialog->move(s->availableGeometry().center() - QPoint(100, 100));
+    m_dialog->show();
+}
+
+BuildProgressWindow::~BuildProgressWindow() {
+    m_dialog->hide();
+    m_dialog->deleteLater();
+}
+
+void BuildProgressWindow::setLine(int line, const QString& text) {
+    if (line < 0 || line > 3) return;
+    m_labels[line]->setText(text);
+    m_labels[line]->adjustSize();
+}
+void BuildProgressWindow::setRange(int maximum) { m_bar->setRange(0, std::max(0, maximum)); }
+void BuildProgressWindow::setValue(int value) { m_bar->setValue(value); }
+
+} // namespace drevan
