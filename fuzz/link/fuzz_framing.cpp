@@ -9,7 +9,8 @@ using drevan::link::LineFramer;
 namespace {
 QList<QStringList> drain(LineFramer& framer) {
     QList<QStringList> out;
-    while (framer.hasReply()) out << framer.takeReply();
+    while (framer.hasReply())
+        out << framer.takeReply();
     return out;
 }
 } // namespace

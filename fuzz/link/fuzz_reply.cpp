@@ -12,7 +12,7 @@ using drevan::link::test::RecordingSink;
 
 namespace {
 class ScanningReplyLines final : public ReplyLines {
-public:
+  public:
     using ReplyLines::ReplyLines;
     qsizetype find(Keyword keyword) override {
         for (qsizetype i = 0; i < m_lines.size(); ++i)

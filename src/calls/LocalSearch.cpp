@@ -32,7 +32,8 @@ QStringList textLines(const QString& text) {
     const qsizetype n = text.size();
     while (i < n) {
         qsizetype j = i;
-        while (j < n && text[j] != QLatin1Char('\r') && text[j] != QLatin1Char('\n')) ++j;
+        while (j < n && text[j] != QLatin1Char('\r') && text[j] != QLatin1Char('\n'))
+            ++j;
         lines.append(text.mid(i, j - i));
         if (j < n && text[j] == QLatin1Char('\r')) ++j;
         if (j < n && text[j] == QLatin1Char('\n')) ++j;
@@ -41,7 +42,9 @@ QStringList textLines(const QString& text) {
     return lines;
 }
 
-bool breathe(const LocalSearchHooks& hooks) { return !hooks.breathe || hooks.breathe(); }
+bool breathe(const LocalSearchHooks& hooks) {
+    return !hooks.breathe || hooks.breathe();
+}
 
 } // namespace
 
@@ -58,10 +61,12 @@ QList<FileDetails> findFiles(const QString& windowsFolder, const QString& mask) 
     const QString native = paths::toNative(location);
     const QDir dir(native);
     if (native.isEmpty() || !dir.exists()) return found;
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    // Regular files only: a pipe or device named like a record file would block the read.
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::NoSort);
     for (const QFileInfo& info : entries) {
         if (!matchesMask(info.fileName(), mask)) continue;
-        found.append({location, info.fileName(), info.filePath(), info.size(), info.lastModified().toLocalTime()});
+        found.append(
+            {location, info.fileName(), info.filePath(), info.size(), info.lastModified().toLocalTime()});
     }
     std::sort(found.begin(), found.end(), [](const FileDetails& a, const FileDetails& b) {
         const int c = a.name.compare(b.name, Qt::CaseInsensitive);
@@ -109,12 +114,12 @@ std::optional<QStringList> LocalSearch(const FPathList& paths, const LocalSearch
     for (const FileDetails& file : std::as_const(results.recordFiles)) {
         QFile f(file.nativePath);
         if (!f.open(QIODevice::ReadOnly))
-            throw AppError(AppError::Kind::FileOpen,
-                           QStringLiteral("Cannot open file \"%1\". %2").arg(file.location + file.name, f.errorString()));
+            throw AppError(AppError::Kind::FileOpen, QStringLiteral("Cannot open file \"%1\". %2")
+                                                         .arg(file.location + file.name, f.errorString()));
         const QByteArray bytes = f.readAll();
         if (f.error() != QFileDevice::NoError)
-            throw AppError(AppError::Kind::FileOpen,
-                           QStringLiteral("Cannot read file \"%1\". %2").arg(file.location + file.name, f.errorString()));
+            throw AppError(AppError::Kind::FileOpen, QStringLiteral("Cannot read file \"%1\". %2")
+                                                         .arg(file.location + file.name, f.errorString()));
         // The short date format the program sets at start, of the local last-write time.
         const QString suffix = QLatin1Char(',') + formatCallDate(file.modifiedTime.toLocalTime().date());
         for (const QString& line : textLines(codec::decodeWithBom(bytes))) {

@@ -14,11 +14,15 @@ bool passwordSendable(const QString& password) {
 QByteArray commandLine(CommandCode code, const CommandState& state) {
     QString text;
     switch (code) {
-    case CommandCode::Login: text = QLatin1String("user,") + state.currentPwd; break;
-    case CommandCode::GetList: text = QStringLiteral("getlist"); break;
+    case CommandCode::Login:
+        text = QLatin1String("user,") + state.currentPwd;
+        break;
+    case CommandCode::GetList:
+        text = QStringLiteral("getlist");
+        break;
     case CommandCode::NewMode: {
-        const bool inTable = state.currentTz >= 0 && state.currentTz < 5 && state.selectedLine >= 0 &&
-                             state.selectedLine < 4;
+        const bool inTable =
+            state.currentTz >= 0 && state.currentTz < 5 && state.selectedLine >= 0 && state.selectedLine < 4;
         const int mode = inTable ? state.modeTable[size_t(state.currentTz)][size_t(state.selectedLine)] : 0;
         text = QStringLiteral("newmode,%1,%2,%3").arg(state.selectedLine).arg(mode).arg(state.activeTelNum);
         break;
@@ -34,7 +38,8 @@ SendResult SendCommand(int code, const CommandState& state, CommandWriter& write
         if (state.currentPwd.isEmpty()) return SendResult::NoPassword;
         if (!passwordSendable(state.currentPwd)) return SendResult::PasswordNotSendable;
         break;
-    case CommandCode::GetList: break;
+    case CommandCode::GetList:
+        break;
     case CommandCode::NewMode: {
         if (state.selectedLine < 0 || state.selectedMode < 0 || !state.devStatus) return SendResult::NotReady;
         // Only the master unit's lines 1-4 have modes; the table has no entry for the
@@ -46,7 +51,8 @@ SendResult SendCommand(int code, const CommandState& state, CommandWriter& write
             return SendResult::NotAllowed;
         break;
     }
-    default: return SendResult::UnknownCommand;
+    default:
+        return SendResult::UnknownCommand;
     }
     writer.write(commandLine(CommandCode(code), state));
     return SendResult::Sent;

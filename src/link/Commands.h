@@ -10,7 +10,7 @@ namespace drevan::link {
 
 // Where the command lines go: the connection's socket.
 class CommandWriter {
-public:
+  public:
     virtual ~CommandWriter() = default;
     virtual bool isConnected() const = 0;
     virtual void write(const QByteArray& line) = 0;

@@ -115,7 +115,8 @@ QStringList LineFramer::resplit(const QStringList& lines) {
         qsizetype i = 0;
         while (i < text.size()) {
             qsizetype j = i;
-            while (j < text.size() && text[j] != QLatin1Char('\r') && text[j] != QLatin1Char('\n')) ++j;
+            while (j < text.size() && text[j] != QLatin1Char('\r') && text[j] != QLatin1Char('\n'))
+                ++j;
             out.append(text.mid(i, j - i));
             if (j < text.size() && text[j] == QLatin1Char('\r')) ++j;
             if (j < text.size() && text[j] == QLatin1Char('\n')) ++j;

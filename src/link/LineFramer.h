@@ -9,7 +9,7 @@
 namespace drevan::link {
 
 class LineFramer {
-public:
+  public:
     // Longest line kept. A longer line is thrown away whole, up to its CR LF: cutting it
     // would shift the positions of every later value line.
     static constexpr qsizetype MaxLineBytes = 65536;
@@ -39,11 +39,11 @@ public:
     // that a line holding a lone CR or LF becomes two lines.
     static QStringList resplit(const QStringList& lines);
 
-private:
+  private:
     void handleLine(QByteArrayView line);
 
     QByteArray m_buffer;
-    qsizetype m_scanFrom = 0; // no CR LF starts before this offset of m_buffer
+    qsizetype m_scanFrom = 0;  // no CR LF starts before this offset of m_buffer
     bool m_discarding = false; // inside an over-long line, waiting for its CR LF
     bool m_discardEndsInCr = false;
     bool m_inFrame = false;

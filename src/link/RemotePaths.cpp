@@ -9,7 +9,8 @@ QString RemotePath(const QString& remoteComputer, const QString& path) {
     return QLatin1String("\\\\") + remoteComputer + QLatin1Char('\\') + rest;
 }
 
-bool ConvertRemotePaths(FPathList& remote, PathSection section, const QString& remoteComputer, bool localMode) {
+bool ConvertRemotePaths(FPathList& remote, PathSection section, const QString& remoteComputer,
+                        bool localMode) {
     if (localMode) return false;
     auto convert = [&](QString& path) { path = RemotePath(remoteComputer, path); };
     if (section == PathSection::Access) {

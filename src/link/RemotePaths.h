@@ -19,7 +19,8 @@ QString RemotePath(const QString& remoteComputer, const QString& path);
 // when the server runs on another computer, and rebuilds the two recordings folders
 // from the converted data folders. Returns whether anything was converted (then the
 // caller makes the remote set the active one).
-bool ConvertRemotePaths(FPathList& remote, PathSection section, const QString& remoteComputer, bool localMode);
+bool ConvertRemotePaths(FPathList& remote, PathSection section, const QString& remoteComputer,
+                        bool localMode);
 
 // Decides whether the server runs on this computer. The names are the upper-case host
 // names; `peerIsThisMachine` tells whether the server's address is a loopback address

@@ -10,9 +10,9 @@ namespace drevan::link {
 namespace {
 
 constexpr std::array<QLatin1String, KeywordCount> keywordTexts = {
-    QLatin1String("pathlist"), QLatin1String("datfiles"), QLatin1String("lost"),  QLatin1String("Ldata"),
+    QLatin1String("pathlist"), QLatin1String("datfiles"), QLatin1String("lost"),    QLatin1String("Ldata"),
     QLatin1String("done"),     QLatin1String("state"),    QLatin1String("newcall"), QLatin1String("caller"),
-    QLatin1String("access"),   QLatin1String("exit"),     QLatin1String("wavs"),  QLatin1String("Actmsd"),
+    QLatin1String("access"),   QLatin1String("exit"),     QLatin1String("wavs"),    QLatin1String("Actmsd"),
     QLatin1String("mode"),
 };
 
@@ -57,13 +57,15 @@ std::array<QList<int>, 4> tableRows(const ReplyLines& reply, qsizetype pos) {
 }
 
 bool unsafeRecordingName(const QString& name) {
-    return name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char(':')) ||
-           name.contains(QLatin1String(".."));
+    return name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char('/')) ||
+           name.contains(QLatin1Char(':')) || name.contains(QLatin1String(".."));
 }
 
 } // namespace
 
-QLatin1String keywordText(Keyword keyword) { return keywordTexts[size_t(keyword)]; }
+QLatin1String keywordText(Keyword keyword) {
+    return keywordTexts[size_t(keyword)];
+}
 
 bool isKeywordLine(QStringView line, Keyword keyword) {
     return line.compare(keywordText(keyword), Qt::CaseInsensitive) == 0;
@@ -89,12 +91,14 @@ qsizetype IndexedReplyLines::find(Keyword keyword) {
     size_t& next = m_next[kw];
     // Lines are only ever overwritten at the front of their keyword's list, so the
     // cursor moves forward and never comes back.
-    while (next < positions.size() && !isKeywordLine(m_lines.at(positions[next]), keyword)) ++next;
+    while (next < positions.size() && !isKeywordLine(m_lines.at(positions[next]), keyword))
+        ++next;
     return next < positions.size() ? positions[next] : -1;
 }
 
 void ReplyProcessor::process(QStringList reply) {
-    if (m_processing) throw AppError(AppError::Kind::Reply, QStringLiteral("A reply is already being processed"));
+    if (m_processing)
+        throw AppError(AppError::Kind::Reply, QStringLiteral("A reply is already being processed"));
     m_processing = true;
     struct Clear {
         bool& flag;
@@ -108,7 +112,8 @@ void ReplyProcessor::process(QStringList reply) {
     // Handling a section never makes a new keyword line, so once a rank has no line
     // left it stays empty: rank by rank equals picking the highest rank on every pass.
     for (int kw = 0; kw < DispatchedKeywordCount; ++kw) {
-        for (qsizetype pos; (pos = lines.find(Keyword(kw))) >= 0;) handleSection(lines, Keyword(kw), pos);
+        for (qsizetype pos; (pos = lines.find(Keyword(kw))) >= 0;)
+            handleSection(lines, Keyword(kw), pos);
     }
 }
 
@@ -118,19 +123,39 @@ void ReplyProcessor::handleSection(ReplyLines& reply, Keyword keyword, qsizetype
     // again and again and hide every section ranked below it.
     reply.overwrite(k);
     switch (keyword) {
-    case Keyword::Pathlist: pathlist(reply, k); break;
-    case Keyword::Datfiles: datfiles(reply, k); break;
-    case Keyword::Lost: lost(reply, k); break;
-    case Keyword::Ldata: ldata(reply, k); break;
-    case Keyword::Done: break;
-    case Keyword::State: state(reply, k); break;
-    case Keyword::Newcall: newcall(reply, k); break;
-    case Keyword::Caller: caller(reply, k); break;
-    case Keyword::Access: access(reply, k); break;
-    case Keyword::Exit: exitSection(reply, k); break;
+    case Keyword::Pathlist:
+        pathlist(reply, k);
+        break;
+    case Keyword::Datfiles:
+        datfiles(reply, k);
+        break;
+    case Keyword::Lost:
+        lost(reply, k);
+        break;
+    case Keyword::Ldata:
+        ldata(reply, k);
+        break;
+    case Keyword::Done:
+        break;
+    case Keyword::State:
+        state(reply, k);
+        break;
+    case Keyword::Newcall:
+        newcall(reply, k);
+        break;
+    case Keyword::Caller:
+        caller(reply, k);
+        break;
+    case Keyword::Access:
+        access(reply, k);
+        break;
+    case Keyword::Exit:
+        exitSection(reply, k);
+        break;
     case Keyword::Wavs:
     case Keyword::Actmsd:
-    case Keyword::Mode: break;
+    case Keyword::Mode:
+        break;
     }
 }
 
@@ -238,10 +263,12 @@ void ReplyProcessor::state(ReplyLines& reply, qsizetype k) {
     m_sink.state(s);
 }
 
-NewCallRow composeNewCallRow(const QString& recordLine, const QString& recordPathM, const QString& recordPathS) {
+NewCallRow composeNewCallRow(const QString& recordLine, const QString& recordPathM,
+                             const QString& recordPathS) {
     const QStringList f = calls::splitRecordLine(recordLine);
     if (f.size() < 7)
-        fail(Keyword::Newcall, QStringLiteral("the record has %1 fields instead of 7: %2").arg(f.size()).arg(recordLine));
+        fail(Keyword::Newcall,
+             QStringLiteral("the record has %1 fields instead of 7: %2").arg(f.size()).arg(recordLine));
     const QDate date = calls::readCallDate(f[3]);
     if (!date.isValid()) fail(Keyword::Newcall, QStringLiteral("'%1' is not a valid date").arg(f[3]));
     NewCallRow row;

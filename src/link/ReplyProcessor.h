@@ -33,12 +33,14 @@ constexpr int KeywordCount = 13;
 QLatin1String keywordText(Keyword keyword);
 
 // The text written over a keyword line that has been handled.
-inline QLatin1String handledLineText() { return QLatin1String("--"); }
+inline QLatin1String handledLineText() {
+    return QLatin1String("--");
+}
 
 // The lines of the reply being processed. Handlers read values by position, find
 // keyword lines and overwrite the ones they have handled.
 class ReplyLines {
-public:
+  public:
     explicit ReplyLines(QStringList lines) : m_lines(std::move(lines)) {}
     virtual ~ReplyLines() = default;
 
@@ -52,17 +54,17 @@ public:
     // Writes "--" over a keyword line returned by find().
     virtual void overwrite(qsizetype pos) { m_lines[pos] = handledLineText(); }
 
-protected:
+  protected:
     QStringList m_lines;
 };
 
 // Finds keyword lines through an index made in one pass over the reply.
 class IndexedReplyLines final : public ReplyLines {
-public:
+  public:
     explicit IndexedReplyLines(QStringList lines);
     qsizetype find(Keyword keyword) override;
 
-private:
+  private:
     std::array<std::vector<qsizetype>, KeywordCount> m_positions;
     std::array<size_t, KeywordCount> m_next{};
 };
@@ -70,7 +72,7 @@ private:
 bool isKeywordLine(QStringView line, Keyword keyword);
 
 class ReplyProcessor {
-public:
+  public:
     explicit ReplyProcessor(ReplySink& sink) : m_sink(sink) {}
 
     // Processes one reply. A section whose values do not check stops the reply with an
@@ -85,7 +87,7 @@ public:
     // it; it is public so that the dispatch order can be checked on its own.
     void handleSection(ReplyLines& reply, Keyword keyword, qsizetype pos);
 
-private:
+  private:
     void datfiles(ReplyLines& reply, qsizetype k);
     void pathlist(ReplyLines& reply, qsizetype k);
     void lost(ReplyLines& reply, qsizetype k);
@@ -104,6 +106,7 @@ private:
 // Composes the call-list row of a newcall record line. `recordPathM`/`recordPathS` are
 // the server's recordings folders. Throws AppError (kind Reply) for a record with
 // fewer than seven fields, an unreadable date or a port that is not an integer.
-NewCallRow composeNewCallRow(const QString& recordLine, const QString& recordPathM, const QString& recordPathS);
+NewCallRow composeNewCallRow(const QString& recordLine, const QString& recordPathM,
+                             const QString& recordPathS);
 
 } // namespace drevan::link

@@ -78,7 +78,7 @@ struct DeviceState {
 
     int currentTz() const { return timeBand - 1; }
     bool devStatus() const { return masterStatus != 0; }
-    QString timeBandText() const; // "Idözóna: %d %d"
+    QString timeBandText() const;     // "Idözóna: %d %d"
     QString masterStatusText() const; // "Master: Connected" / "Master: Disconnect"
 };
 
@@ -90,7 +90,7 @@ struct NewCallRow {
     QString operatorExt; // "Kezelö"
     QString direction;   // "Bejövö" or "Kimenö"
     QString port;
-    QString filePath; // the recording, empty when no safe path can be made
+    QString filePath;               // the recording, empty when no safe path can be made
     bool mayAddToPhoneBook = false; // a real number: add it to the book when it is not there
 };
 
@@ -101,7 +101,7 @@ struct CallerSection {
 };
 
 class ReplySink {
-public:
+  public:
     virtual ~ReplySink() = default;
 
     // State the processor reads.

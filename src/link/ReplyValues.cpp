@@ -4,8 +4,12 @@
 
 namespace drevan::link {
 namespace {
-bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
-bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isBlank(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+bool isDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 // Reads [sign]digits at `pos`; on success moves `pos` behind the digits. Overflow of
 // 64 bits counts as unreadable.
@@ -38,10 +42,12 @@ std::optional<qint64> readSignedDigits(QStringView text, qsizetype& pos) {
 
 std::optional<qint64> readInt64(QStringView text) {
     qsizetype pos = 0;
-    while (pos < text.size() && isBlank(text[pos])) ++pos;
+    while (pos < text.size() && isBlank(text[pos]))
+        ++pos;
     const auto value = readSignedDigits(text, pos);
     if (!value) return std::nullopt;
-    while (pos < text.size() && isBlank(text[pos])) ++pos;
+    while (pos < text.size() && isBlank(text[pos]))
+        ++pos;
     if (pos != text.size()) return std::nullopt;
     return value;
 }
@@ -57,7 +63,8 @@ int scanIntegers(QStringView text, int* out, int max) {
     qsizetype pos = 0;
     int count = 0;
     while (count < max) {
-        while (pos < text.size() && text[pos].isSpace()) ++pos;
+        while (pos < text.size() && text[pos].isSpace())
+            ++pos;
         const auto value = readSignedDigits(text, pos);
         if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
             break;
@@ -66,7 +73,9 @@ int scanIntegers(QStringView text, int* out, int max) {
     return count;
 }
 
-QString int64Text(qint64 value) { return QString::number(value); }
+QString int64Text(qint64 value) {
+    return QString::number(value);
+}
 
 QString receivedBytesText(qint64 byteCount) {
     return QStringLiteral("Fogadott: %1 byte").arg(int64Text(byteCount));

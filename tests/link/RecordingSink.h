@@ -8,7 +8,7 @@
 namespace drevan::link::test {
 
 class RecordingSink : public ReplySink {
-public:
+  public:
     quint32 mask = 0xFFFFFFFFu;
     QString user;
     FPathList remote;
@@ -29,7 +29,8 @@ public:
 
     void datfiles(const QStringList& starts, const QStringList& ends, const QStringList& wavs) override {
         log << QStringLiteral("datfiles [%1] [%2] [%3]")
-                   .arg(starts.join(QLatin1Char(';')), ends.join(QLatin1Char(';')), wavs.join(QLatin1Char(';')));
+                   .arg(starts.join(QLatin1Char(';')), ends.join(QLatin1Char(';')),
+                        wavs.join(QLatin1Char(';')));
     }
     void pathlist(const QString& master, const QString& slave) override {
         log << QStringLiteral("pathlist %1 %2").arg(master, slave);
@@ -45,18 +46,22 @@ public:
         s.applyTo(remote);
     }
     void lost(const LostCall& c) override {
-        log << QStringLiteral("lost %1 %2 %3 %4 lookUp=%5").arg(c.date, c.time, c.number, c.line).arg(c.lookUpName);
+        log << QStringLiteral("lost %1 %2 %3 %4 lookUp=%5")
+                   .arg(c.date, c.time, c.number, c.line)
+                   .arg(c.lookUpName);
     }
     void ldata(const LdataSection& s) override {
         QStringList a, m;
         for (const auto& row : s.actMsdRows) {
             QStringList v;
-            for (int x : row) v << QString::number(x);
+            for (int x : row)
+                v << QString::number(x);
             a << v.join(QLatin1Char(' '));
         }
         for (const auto& row : s.modeRows) {
             QStringList v;
-            for (int x : row) v << QString::number(x);
+            for (int x : row)
+                v << QString::number(x);
             m << v.join(QLatin1Char(' '));
         }
         log << QStringLiteral("ldata [%1] actmsd[%2] mode[%3]")
@@ -77,7 +82,9 @@ public:
         log << QStringLiteral("caller %1 %2 notify=%3").arg(c.msd).arg(c.line).arg(c.notify);
     }
     void exit() override { log << QStringLiteral("exit"); }
-    void setServiceDisplayVisible(bool visible) override { log << QStringLiteral("display %1").arg(visible ? "true" : "false"); }
+    void setServiceDisplayVisible(bool visible) override {
+        log << QStringLiteral("display %1").arg(visible ? "true" : "false");
+    }
     void convertRemotePaths(PathSection section) override {
         log << QStringLiteral("convert %1").arg(section == PathSection::Access ? "access" : "pathlist");
     }

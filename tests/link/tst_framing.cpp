@@ -9,7 +9,8 @@ using Replies = QList<QStringList>;
 
 Replies drain(LineFramer& framer) {
     Replies out;
-    while (framer.hasReply()) out << framer.takeReply();
+    while (framer.hasReply())
+        out << framer.takeReply();
     return out;
 }
 
@@ -19,9 +20,11 @@ Replies feedInSegments(const QByteArray& stream, qsizetype size) {
     if (size <= 0) {
         framer.feed(stream);
     } else {
-        for (qsizetype i = 0; i < stream.size(); i += size) framer.feed(QByteArrayView(stream).sliced(i, std::min(size, stream.size() - i)));
+        for (qsizetype i = 0; i < stream.size(); i += size)
+            framer.feed(QByteArrayView(stream).sliced(i, std::min(size, stream.size() - i)));
     }
-    if (framer.receivedBytes() != stream.size()) return {{QStringLiteral("byte count %1").arg(framer.receivedBytes())}};
+    if (framer.receivedBytes() != stream.size())
+        return {{QStringLiteral("byte count %1").arg(framer.receivedBytes())}};
     return drain(framer);
 }
 } // namespace
@@ -30,7 +33,7 @@ Q_DECLARE_METATYPE(Replies)
 
 class TestFraming : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void frames_data();
     void frames();
     void overLongLines_data();
@@ -70,8 +73,8 @@ void TestFraming::frames_data() {
                                  << Replies{{"a"}, {"b"}};
     QTest::newRow("reply without end stays pending") << QByteArray("data:\r\na\r\n") << Replies{};
     QTest::newRow("line without CR LF stays pending") << QByteArray("data:\r\na\r\n:end") << Replies{};
-    QTest::newRow("code page text")
-        << QByteArray("data:\r\nBej\xF6v\xF6 \xF5r\r\n:end\r\n") << Replies{{QStringLiteral("Bejövö őr")}};
+    QTest::newRow("code page text") << QByteArray("data:\r\nBej\xF6v\xF6 \xF5r\r\n:end\r\n")
+                                    << Replies{{QStringLiteral("Bejövö őr")}};
 }
 
 void TestFraming::frames() {

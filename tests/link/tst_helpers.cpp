@@ -9,7 +9,7 @@ using namespace drevan::link;
 
 namespace {
 class FakeWriter : public CommandWriter {
-public:
+  public:
     bool connected = true;
     QList<QByteArray> written;
     bool isConnected() const override { return connected; }
@@ -37,7 +37,7 @@ Q_DECLARE_METATYPE(CommandState)
 
 class TestHelpers : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void integers_data();
     void integers();
     void scannedValues_data();
@@ -58,7 +58,8 @@ void TestHelpers::integers_data() {
     QTest::newRow("blanks around") << " \t-7 " << std::optional<qint64>(-7);
     QTest::newRow("plus sign") << "+3" << std::optional<qint64>(3);
     QTest::newRow("64-bit") << "4294971647" << std::optional<qint64>(4294971647LL);
-    QTest::newRow("lowest") << "-9223372036854775808" << std::optional<qint64>(std::numeric_limits<qint64>::min());
+    QTest::newRow("lowest") << "-9223372036854775808"
+                            << std::optional<qint64>(std::numeric_limits<qint64>::min());
     QTest::newRow("overflow") << "9223372036854775808" << std::optional<qint64>();
     QTest::newRow("empty") << "" << std::optional<qint64>();
     QTest::newRow("sign only") << "-" << std::optional<qint64>();
@@ -99,10 +100,14 @@ void TestHelpers::scannedValues() {
 void TestHelpers::remotePath_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("drive path") << "C:\\Rec" << "\\\\REC1\\C\\Rec";
-    QTest::newRow("every colon removed") << "C:\\a:b" << "\\\\REC1\\C\\ab";
-    QTest::newRow("empty stays empty") << "" << "";
-    QTest::newRow("network path stays") << "\\\\OTHER\\D\\x" << "\\\\OTHER\\D\\x";
+    QTest::newRow("drive path") << "C:\\Rec"
+                                << "\\\\REC1\\C\\Rec";
+    QTest::newRow("every colon removed") << "C:\\a:b"
+                                         << "\\\\REC1\\C\\ab";
+    QTest::newRow("empty stays empty") << ""
+                                       << "";
+    QTest::newRow("network path stays") << "\\\\OTHER\\D\\x"
+                                        << "\\\\OTHER\\D\\x";
 }
 
 void TestHelpers::remotePath() {
@@ -150,13 +155,20 @@ void TestHelpers::localMode_data() {
     QTest::addColumn<QString>("remote");
     QTest::addColumn<bool>("peerIsThisMachine");
     QTest::addColumn<bool>("expected");
-    QTest::newRow("same name") << "PC1" << "PC1" << false << true;
-    QTest::newRow("other name") << "PC1" << "REC1" << false << false;
-    QTest::newRow("localhost") << "PC1" << "LOCALHOST" << false << true;
-    QTest::newRow("loopback or own address") << "PC1" << "REC1" << true << true;
-    QTest::newRow("first label") << "PC1" << "PC1.LAN" << false << true;
-    QTest::newRow("both empty are not equal") << "" << "" << false << false;
-    QTest::newRow("addresses share no label") << "10" << "10.0.0.5" << false << false;
+    QTest::newRow("same name") << "PC1"
+                               << "PC1" << false << true;
+    QTest::newRow("other name") << "PC1"
+                                << "REC1" << false << false;
+    QTest::newRow("localhost") << "PC1"
+                               << "LOCALHOST" << false << true;
+    QTest::newRow("loopback or own address") << "PC1"
+                                             << "REC1" << true << true;
+    QTest::newRow("first label") << "PC1"
+                                 << "PC1.LAN" << false << true;
+    QTest::newRow("both empty are not equal") << ""
+                                              << "" << false << false;
+    QTest::newRow("addresses share no label") << "10"
+                                              << "10.0.0.5" << false << false;
 }
 
 void TestHelpers::localMode() {
@@ -191,16 +203,18 @@ void TestHelpers::commands_data() {
     foreign.currentPwd = QStringLiteral("密码");
     QTest::newRow("login password outside the code page")
         << 102 << foreign << true << SendResult::PasswordNotSendable << QByteArray();
-    QTest::newRow("login while not connected") << 102 << ready << false << SendResult::NotConnected << QByteArray();
+    QTest::newRow("login while not connected")
+        << 102 << ready << false << SendResult::NotConnected << QByteArray();
     QTest::newRow("getlist") << 103 << ready << true << SendResult::Sent << QByteArray("getlist\r\n");
-    QTest::newRow("getlist while not connected") << 103 << ready << false << SendResult::NotConnected << QByteArray();
+    QTest::newRow("getlist while not connected")
+        << 103 << ready << false << SendResult::NotConnected << QByteArray();
     QTest::newRow("newmode") << 112 << ready << true << SendResult::Sent << QByteArray("newmode,1,3,0\r\n");
     CommandState second = ready;
     second.activeTelNum = 1;
     second.selectedLine = 0;
     second.modeTable[2][0] = 3;
-    QTest::newRow("newmode second number") << 112 << second << true << SendResult::Sent
-                                           << QByteArray("newmode,0,3,1\r\n");
+    QTest::newRow("newmode second number")
+        << 112 << second << true << SendResult::Sent << QByteArray("newmode,0,3,1\r\n");
     CommandState noLine = ready;
     noLine.selectedLine = -1;
     QTest::newRow("newmode without line") << 112 << noLine << true << SendResult::NotReady << QByteArray();
@@ -209,21 +223,26 @@ void TestHelpers::commands_data() {
     QTest::newRow("newmode without mode") << 112 << noMode << true << SendResult::NotReady << QByteArray();
     CommandState masterOff = ready;
     masterOff.devStatus = false;
-    QTest::newRow("newmode master unit off") << 112 << masterOff << true << SendResult::NotReady << QByteArray();
+    QTest::newRow("newmode master unit off")
+        << 112 << masterOff << true << SendResult::NotReady << QByteArray();
     CommandState noData = ready;
     noData.ldataReceived = false;
-    QTest::newRow("newmode before device data") << 112 << noData << true << SendResult::NotReady << QByteArray();
+    QTest::newRow("newmode before device data")
+        << 112 << noData << true << SendResult::NotReady << QByteArray();
     CommandState noBand = ready;
     noBand.currentTz = -1;
-    QTest::newRow("newmode without time band") << 112 << noBand << true << SendResult::NotReady << QByteArray();
+    QTest::newRow("newmode without time band")
+        << 112 << noBand << true << SendResult::NotReady << QByteArray();
     CommandState noRight = ready;
     noRight.userAccess = 0xF;
-    QTest::newRow("newmode without bit 11") << 112 << noRight << true << SendResult::NotAllowed << QByteArray();
+    QTest::newRow("newmode without bit 11")
+        << 112 << noRight << true << SendResult::NotAllowed << QByteArray();
     CommandState noLineBit = ready;
     noLineBit.userAccess = (1u << 11) | 1u;
-    QTest::newRow("newmode on a line not granted") << 112 << noLineBit << true << SendResult::NotAllowed
-                                                   << QByteArray();
-    QTest::newRow("newmode while not connected") << 112 << ready << false << SendResult::NotConnected << QByteArray();
+    QTest::newRow("newmode on a line not granted")
+        << 112 << noLineBit << true << SendResult::NotAllowed << QByteArray();
+    QTest::newRow("newmode while not connected")
+        << 112 << ready << false << SendResult::NotConnected << QByteArray();
     QTest::newRow("unknown code") << 104 << ready << true << SendResult::UnknownCommand << QByteArray();
 }
 

@@ -16,7 +16,7 @@ constexpr quint32 AllBits = 0xFFFFFFFFu;
 // The documented dispatch, literally: after every section search the whole reply again
 // for every keyword, take the highest rank found, at most one pass per line.
 class ScanningReplyLines final : public ReplyLines {
-public:
+  public:
     using ReplyLines::ReplyLines;
     qsizetype find(Keyword keyword) override {
         for (qsizetype i = 0; i < m_lines.size(); ++i)
@@ -64,7 +64,7 @@ FPathList serverPaths() {
 
 class TestReply : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void sections_data();
     void sections();
     void errors_data();
@@ -84,18 +84,18 @@ void TestReply::sections_data() {
     QTest::newRow("no keyword line") << AllBits << QStringList{"hello", "42", "--"} << QStringList{};
     QTest::newRow("empty reply") << AllBits << QStringList{} << QStringList{};
     QTest::newRow("datfiles with wavs")
-        << AllBits << QStringList{"datfiles", "4", "s1", "e1", "s2", "e2", "wavs", "2", "C:\\V\\a.wav", "C:\\V\\b.wav"}
+        << AllBits
+        << QStringList{"datfiles", "4", "s1", "e1", "s2", "e2", "wavs", "2", "C:\\V\\a.wav", "C:\\V\\b.wav"}
         << QStringList{"datfiles [s1;s2] [e1;e2] [C:\\V\\a.wav;C:\\V\\b.wav]", "post build"};
-    QTest::newRow("datfiles without wavs")
-        << AllBits << QStringList{"datfiles", "2", "s1", "e1"} << QStringList{"datfiles [s1] [e1] []", "post build"};
-    QTest::newRow("wavs before datfiles")
-        << AllBits << QStringList{"WAVS", "1", "x.wav", "DatFiles", "0"}
-        << QStringList{"datfiles [] [] [x.wav]", "post build"};
+    QTest::newRow("datfiles without wavs") << AllBits << QStringList{"datfiles", "2", "s1", "e1"}
+                                           << QStringList{"datfiles [s1] [e1] []", "post build"};
+    QTest::newRow("wavs before datfiles") << AllBits << QStringList{"WAVS", "1", "x.wav", "DatFiles", "0"}
+                                          << QStringList{"datfiles [] [] [x.wav]", "post build"};
     QTest::newRow("datfiles odd count leaves the next line alone")
         << AllBits << QStringList{"datfiles", "3", "s1", "e1", "s2", "after", "wavs", "0"}
         << QStringList{"datfiles [s1] [e1] []", "post build"};
-    QTest::newRow("keyword in capitals") << AllBits << QStringList{"DATFILES", "0"}
-                                         << QStringList{"datfiles [] [] []", "post build"};
+    QTest::newRow("keyword in capitals")
+        << AllBits << QStringList{"DATFILES", "0"} << QStringList{"datfiles [] [] []", "post build"};
     QTest::newRow("pathlist") << AllBits << QStringList{"pathlist", "C:\\M", "C:\\S"}
                               << QStringList{"pathlist C:\\M C:\\S", "display false", "convert pathlist",
                                              "post apply 4294967295"};
@@ -111,20 +111,21 @@ void TestReply::sections_data() {
         << QStringList{"access 1 kavel p s m sl l", "display false", "convert access", "post apply 1"};
     QTest::newRow("lost") << AllBits << QStringList{"lost", "2024. 03. 05.", "10:11", "301234", "2"}
                           << QStringList{"lost 2024. 03. 05. 10:11 301234 2 lookUp=1"};
-    QTest::newRow("lost unknown number")
-        << AllBits << QStringList{"lost", "d", "t", "Ismeretlen", "1"} << QStringList{"lost d t Ismeretlen 1 lookUp=0"};
-    QTest::newRow("lost on a line not granted") << quint32(1) << QStringList{"lost", "d", "t", "3012", "2"}
-                                                << QStringList{};
+    QTest::newRow("lost unknown number") << AllBits << QStringList{"lost", "d", "t", "Ismeretlen", "1"}
+                                         << QStringList{"lost d t Ismeretlen 1 lookUp=0"};
+    QTest::newRow("lost on a line not granted")
+        << quint32(1) << QStringList{"lost", "d", "t", "3012", "2"} << QStringList{};
     QTest::newRow("lost with unreadable line, some lines granted")
         << quint32(0x7F) << QStringList{"lost", "d", "t", "3012", "x"} << QStringList{};
     QTest::newRow("lost with unreadable line, all lines granted")
-        << quint32(0xFF) << QStringList{"lost", "d", "t", "3012", "x"} << QStringList{"lost d t 3012 x lookUp=1"};
+        << quint32(0xFF) << QStringList{"lost", "d", "t", "3012", "x"}
+        << QStringList{"lost d t 3012 x lookUp=1"};
     QTest::newRow("Ldata")
-        << AllBits
-        << QStringList{"Ldata", "2", "111", "222", "Actmsd", "0 1 2 3 4", "1 1 1 1 1", " 2", "x", "mode",
-                       "1 2 3 4 5", "5 4 3 2 1 9", "0 0 0 0 0", "3 3,4"}
-        << QStringList{"ldata [111;222] actmsd[0 1 2 3 4;1 1 1 1 1;2;] mode[1 2 3 4 5;5 4 3 2 1;0 0 0 0 0;3 3]",
-                       "post telnums"};
+        << AllBits << QStringList{"Ldata", "2", "111",  "222",       "Actmsd",      "0 1 2 3 4", "1 1 1 1 1",
+                                  " 2",    "x", "mode", "1 2 3 4 5", "5 4 3 2 1 9", "0 0 0 0 0", "3 3,4"}
+        << QStringList{
+               "ldata [111;222] actmsd[0 1 2 3 4;1 1 1 1 1;2;] mode[1 2 3 4 5;5 4 3 2 1;0 0 0 0 0;3 3]",
+               "post telnums"};
     QTest::newRow("Ldata without numbers")
         << AllBits << QStringList{"ldata", "0", "mode", "1", "1", "1", "1", "actmsd", "2", "2", "2", "2"}
         << QStringList{"ldata [] actmsd[2;2;2;2] mode[1;1;1;1]", "post telnums"};
@@ -133,44 +134,49 @@ void TestReply::sections_data() {
         << QStringList{"ldata [] actmsd[;;;] mode[1;1;1;1]", "post telnums"};
     QTest::newRow("state") << AllBits << QStringList{"state", "3", "7", "1", "0"}
                            << QStringList{"state tz=2 dev=1 'Idözóna: 3 7' 'Master: Connected'"};
-    QTest::newRow("state without band") << AllBits << QStringList{"STATE", "0", "0", "0", "5"}
-                                        << QStringList{"state tz=-1 dev=0 'Idözóna: 0 0' 'Master: Disconnect'"};
-    QTest::newRow("state other master status") << AllBits << QStringList{"state", "1", "0", "2", "0"}
-                                               << QStringList{"state tz=0 dev=1 'Idözóna: 1 0' 'Master: Connected'"};
+    QTest::newRow("state without band")
+        << AllBits << QStringList{"STATE", "0", "0", "0", "5"}
+        << QStringList{"state tz=-1 dev=0 'Idözóna: 0 0' 'Master: Disconnect'"};
+    QTest::newRow("state other master status")
+        << AllBits << QStringList{"state", "1", "0", "2", "0"}
+        << QStringList{"state tz=0 dev=1 'Idözóna: 1 0' 'Master: Connected'"};
     QTest::newRow("newcall incoming on the master")
         << AllBits << QStringList{"newcall", "in,4,12,2024.3.5,10:20:30,TEL301234,rec001"}
-        << QStringList{"newcall 2024. 03. 05.|10:20:30|301234|12|Bejövö|4|\\\\REC\\C\\M\\Voicelogs\\rec001.wav book=1"};
+        << QStringList{"newcall 2024. 03. "
+                       "05.|10:20:30|301234|12|Bejövö|4|\\\\REC\\C\\M\\Voicelogs\\rec001.wav book=1"};
     QTest::newRow("newcall incoming on the slave")
         << AllBits << QStringList{"newcall", "in,5,12,2024. 03. 05.,10:20,TEL301234,rec002"}
-        << QStringList{"newcall 2024. 03. 05.|10:20|301234|12|Bejövö|5|\\\\REC\\C\\S\\Voicelogs\\rec002.wav book=1"};
+        << QStringList{
+               "newcall 2024. 03. 05.|10:20|301234|12|Bejövö|5|\\\\REC\\C\\S\\Voicelogs\\rec002.wav book=1"};
     QTest::newRow("newcall outgoing")
         << AllBits << QStringList{"newcall", "out,,13,2,2024.12.31,8:00,TEL06301,rec003"}
-        << QStringList{"newcall 2024. 12. 31.|8:00|06301|13|Kimenö|2|\\\\REC\\C\\M\\Voicelogs\\rec003.wav book=1"};
+        << QStringList{
+               "newcall 2024. 12. 31.|8:00|06301|13|Kimenö|2|\\\\REC\\C\\M\\Voicelogs\\rec003.wav book=1"};
     QTest::newRow("newcall direction word is exact")
         << AllBits << QStringList{"newcall", "OUT,13,2,2024.12.31,8:00,TEL06301,r"}
         << QStringList{"newcall 2024. 12. 31.|8:00|06301|2|Bejövö|13|\\\\REC\\C\\S\\Voicelogs\\r.wav book=1"};
     QTest::newRow("newcall unknown number adds no book row")
         << AllBits << QStringList{"newcall", "in,1,12,2024.1.2,1:00,   Ismeretlen,r"}
-        << QStringList{"newcall 2024. 01. 02.|1:00|Ismeretlen|12|Bejövö|1|\\\\REC\\C\\M\\Voicelogs\\r.wav book=0"};
+        << QStringList{
+               "newcall 2024. 01. 02.|1:00|Ismeretlen|12|Bejövö|1|\\\\REC\\C\\M\\Voicelogs\\r.wav book=0"};
     QTest::newRow("newcall empty number adds no book row")
         << AllBits << QStringList{"newcall", "in,1,12,2024.1.2,1:00,TEL,r"}
         << QStringList{"newcall 2024. 01. 02.|1:00||12|Bejövö|1|\\\\REC\\C\\M\\Voicelogs\\r.wav book=0"};
     QTest::newRow("newcall name that leaves the folder")
         << AllBits << QStringList{"newcall", "in,1,12,2024.1.2,1:00,TEL1,..\\..\\x"}
         << QStringList{"newcall 2024. 01. 02.|1:00|1|12|Bejövö|1| book=1"};
-    QTest::newRow("newcall without the call-list right") << quint32(0xFF)
-                                                         << QStringList{"newcall", "in,1,12,2024.1.2,1:00,TEL1,r"}
-                                                         << QStringList{};
-    QTest::newRow("newcall on a line not granted") << quint32(0x1000 | 0x1)
-                                                   << QStringList{"newcall", "in,2,12,2024.1.2,1:00,TEL1,r"}
-                                                   << QStringList{};
+    QTest::newRow("newcall without the call-list right")
+        << quint32(0xFF) << QStringList{"newcall", "in,1,12,2024.1.2,1:00,TEL1,r"} << QStringList{};
+    QTest::newRow("newcall on a line not granted")
+        << quint32(0x1000 | 0x1) << QStringList{"newcall", "in,2,12,2024.1.2,1:00,TEL1,r"} << QStringList{};
     QTest::newRow("caller with notice") << AllBits << QStringList{"caller", "x", "301234", "3"}
                                         << QStringList{"caller 301234 3 notify=1", "post notice 101 3"};
-    QTest::newRow("caller without bit 9") << quint32(AllBits & ~(1u << 9)) << QStringList{"caller", "x", "301234", "3"}
-                                          << QStringList{"caller 301234 3 notify=0"};
-    QTest::newRow("caller on a line not granted") << quint32((1u << 9) | 1u)
-                                                  << QStringList{"caller", "x", "301234", "3"}
-                                                  << QStringList{"caller 301234 3 notify=0"};
+    QTest::newRow("caller without bit 9")
+        << quint32(AllBits & ~(1u << 9)) << QStringList{"caller", "x", "301234", "3"}
+        << QStringList{"caller 301234 3 notify=0"};
+    QTest::newRow("caller on a line not granted")
+        << quint32((1u << 9) | 1u) << QStringList{"caller", "x", "301234", "3"}
+        << QStringList{"caller 301234 3 notify=0"};
     QTest::newRow("exit") << AllBits << QStringList{"exit"} << QStringList{"exit", "post notice 8 0"};
     QTest::newRow("done alone") << AllBits << QStringList{"done"} << QStringList{};
     QTest::newRow("done does not hide lower ranks")
@@ -181,10 +187,27 @@ void TestReply::sections_data() {
         << QStringList{"pathlist M2 S2",        "display false", "convert pathlist", "post apply 4294967295",
                        "access 1 u p s m sl l", "display false", "convert access",   "post apply 1"};
     QTest::newRow("rank order, then position order")
-        << AllBits
-        << QStringList{"exit",  "caller", "-", "c1", "1",   "newcall", "in,1,1,2024.1.1,t,TEL1,a", "state", "1",
-                       "1",     "1",      "0", "lost", "d", "t",       "n",                        "1",     "newcall",
-                       "in,1,1,2024.1.1,t,TEL2,b", "datfiles", "0"}
+        << AllBits << QStringList{"exit",
+                                  "caller",
+                                  "-",
+                                  "c1",
+                                  "1",
+                                  "newcall",
+                                  "in,1,1,2024.1.1,t,TEL1,a",
+                                  "state",
+                                  "1",
+                                  "1",
+                                  "1",
+                                  "0",
+                                  "lost",
+                                  "d",
+                                  "t",
+                                  "n",
+                                  "1",
+                                  "newcall",
+                                  "in,1,1,2024.1.1,t,TEL2,b",
+                                  "datfiles",
+                                  "0"}
         << QStringList{"datfiles [] [] []",
                        "post build",
                        "lost d t n 1 lookUp=1",
@@ -217,16 +240,18 @@ void TestReply::errors_data() {
 
     QTest::newRow("datfiles count not an integer")
         << QStringList{"datfiles", "x"} << QStringList{e + "datfiles: 'x' is not a valid integer value"};
-    QTest::newRow("datfiles count with text") << QStringList{"datfiles", "2 lines", "a", "b"}
-                                              << QStringList{e + "datfiles: '2 lines' is not a valid integer value"};
-    QTest::newRow("datfiles count missing") << QStringList{"datfiles"}
-                                            << QStringList{e + "datfiles: List index out of bounds (1)"};
+    QTest::newRow("datfiles count with text")
+        << QStringList{"datfiles", "2 lines", "a", "b"}
+        << QStringList{e + "datfiles: '2 lines' is not a valid integer value"};
+    QTest::newRow("datfiles count missing")
+        << QStringList{"datfiles"} << QStringList{e + "datfiles: List index out of bounds (1)"};
     QTest::newRow("datfiles block beyond the reply")
-        << QStringList{"datfiles", "4", "s1", "e1", "s2"} << QStringList{e + "datfiles: List index out of bounds (5)"};
-    QTest::newRow("wavs block beyond the reply")
-        << QStringList{"datfiles", "0", "wavs", "2", "a.wav"} << QStringList{e + "datfiles: List index out of bounds (5)"};
-    QTest::newRow("pathlist without slave") << QStringList{"pathlist", "M"}
-                                            << QStringList{e + "pathlist: List index out of bounds (2)"};
+        << QStringList{"datfiles", "4", "s1", "e1", "s2"}
+        << QStringList{e + "datfiles: List index out of bounds (5)"};
+    QTest::newRow("wavs block beyond the reply") << QStringList{"datfiles", "0", "wavs", "2", "a.wav"}
+                                                 << QStringList{e + "datfiles: List index out of bounds (5)"};
+    QTest::newRow("pathlist without slave")
+        << QStringList{"pathlist", "M"} << QStringList{e + "pathlist: List index out of bounds (2)"};
     QTest::newRow("access mask not an integer")
         << QStringList{"access", "0x10", "u", "p", "s", "m", "sl", "l"}
         << QStringList{e + "access: '0x10' is not a valid integer value"};
@@ -248,14 +273,17 @@ void TestReply::errors_data() {
     QTest::newRow("newcall with six fields")
         << QStringList{"newcall", "in,1,,12,2024.1.1,t,TEL1"}
         << QStringList{e + "newcall: the record has 6 fields instead of 7: in,1,,12,2024.1.1,t,TEL1"};
-    QTest::newRow("newcall date that does not exist") << QStringList{"newcall", "in,1,12,2024.2.30,t,TEL1,r"}
-                                                      << QStringList{e + "newcall: '2024.2.30' is not a valid date"};
-    QTest::newRow("newcall port not an integer") << QStringList{"newcall", "in,x,12,2024.2.3,t,TEL1,r"}
-                                                 << QStringList{e + "newcall: 'x' is not a valid integer value"};
-    QTest::newRow("newcall without record") << QStringList{"newcall"}
-                                            << QStringList{e + "newcall: List index out of bounds (1)"};
-    QTest::newRow("caller line not an integer") << QStringList{"caller", "-", "301", "one"}
-                                                 << QStringList{e + "caller: 'one' is not a valid integer value"};
+    QTest::newRow("newcall date that does not exist")
+        << QStringList{"newcall", "in,1,12,2024.2.30,t,TEL1,r"}
+        << QStringList{e + "newcall: '2024.2.30' is not a valid date"};
+    QTest::newRow("newcall port not an integer")
+        << QStringList{"newcall", "in,x,12,2024.2.3,t,TEL1,r"}
+        << QStringList{e + "newcall: 'x' is not a valid integer value"};
+    QTest::newRow("newcall without record")
+        << QStringList{"newcall"} << QStringList{e + "newcall: List index out of bounds (1)"};
+    QTest::newRow("caller line not an integer")
+        << QStringList{"caller", "-", "301", "one"}
+        << QStringList{e + "caller: 'one' is not a valid integer value"};
     QTest::newRow("sections before the error keep their effects")
         << QStringList{"pathlist", "M", "S", "state", "x", "exit"}
         << QStringList{"pathlist M S", "display false", "convert pathlist", "post apply 4294967295",
@@ -297,7 +325,8 @@ void TestReply::processorIsReadyAfterError() {
 void TestReply::pathlistBeforeLoginPostsNoApply() {
     RecordingSink sink;
     sink.accepted = false;
-    QCOMPARE(run(sink, {"pathlist", "M", "S"}), (QStringList{"pathlist M S", "display false", "convert pathlist"}));
+    QCOMPARE(run(sink, {"pathlist", "M", "S"}),
+             (QStringList{"pathlist M S", "display false", "convert pathlist"}));
 }
 
 void TestReply::ldataKeepsValuesNotRead() {
@@ -305,9 +334,11 @@ void TestReply::ldataKeepsValuesNotRead() {
     s.actMsdRows = {QList<int>{1, 2, 3, 4, 5}, QList<int>{7}, QList<int>{}, QList<int>{9, 9, 9, 9, 9}};
     s.modeRows = {QList<int>{1, 2}, QList<int>{}, QList<int>{3, 3, 3, 3, 3}, QList<int>{}};
     ActMsdTable act;
-    for (auto& row : act) row.fill(-1);
+    for (auto& row : act)
+        row.fill(-1);
     ModeTable mode;
-    for (auto& row : mode) row.fill(-1);
+    for (auto& row : mode)
+        row.fill(-1);
     s.applyActMsd(act);
     s.applyMode(mode);
     QCOMPARE(act[0], (std::array<int, 5>{1, 2, 3, 4, 5}));
@@ -323,9 +354,11 @@ void TestReply::equalsRepeatedScans() {
     // Replies made of keyword lines in any case, counts (some wrong), record lines and
     // stray text: the indexed dispatch must do exactly what the repeated scans do,
     // errors included.
-    const QStringList words = {"pathlist", "DATFILES", "lost",   "Ldata", "done",  "State", "newcall", "caller",
-                               "access",   "exit",     "wavs",   "ACTMSD", "Mode", "--",    "x",       "-1",
-                               "Ismeretlen", "1 2 3 4 5", "", QStringLiteral("\u017Ftate"), "LOST"};
+    const QStringList words = {"pathlist", "DATFILES",   "lost",      "Ldata",  "done",
+                               "State",    "newcall",    "caller",    "access", "exit",
+                               "wavs",     "ACTMSD",     "Mode",      "--",     "x",
+                               "-1",       "Ismeretlen", "1 2 3 4 5", "",       QStringLiteral("\u017Ftate"),
+                               "LOST"};
     const QStringList records = {"in,1,12,2024.1.2,1:00,TEL1,r", "out,14,3,2024. 5. 6.,2:00,TEL22,q",
                                  "in,5,12,2024.2.30,1:00,TEL1,r", "in,1,2"};
     QRandomGenerator rng(20240305);

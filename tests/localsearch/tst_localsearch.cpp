@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <ctime>
+#include <sys/stat.h>
 
 using namespace drevan;
 using namespace drevan::calls;
@@ -15,7 +16,7 @@ namespace {
 // A recorder's data folders in a temporary folder. Paths handed to the search are in
 // the recorder's form: the native root followed by backslash components.
 class RecorderTree {
-public:
+  public:
     RecorderTree() { QVERIFY(m_dir.isValid()); }
 
     QString root() const { return m_dir.path(); }
@@ -40,18 +41,20 @@ public:
         return p;
     }
 
-private:
+  private:
     QTemporaryDir m_dir;
 };
 
 // Noon UTC keeps the local date the same in every time zone of the test machines.
-QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(12, 0), Qt::UTC); }
+QDateTime day(int y, int m, int d) {
+    return QDateTime(QDate(y, m, d), QTime(12, 0), Qt::UTC);
+}
 
 } // namespace
 
 class TestLocalSearch : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void replyInFolderOrder();
     void slaveEqualToMaster_data();
     void slaveEqualToMaster();
@@ -81,11 +84,20 @@ void TestLocalSearch::replyInFolderOrder() {
     const auto reply = LocalSearch(p);
     QVERIFY(reply);
     const QStringList expected = {
-        "datfiles", "8",
-        "s1,2024. 01. 01.", "e1,2024. 01. 01.", "s2,2024. 01. 02.", "e2,2024. 01. 02.",
-        "s3,2024. 01. 03.", "e3,2024. 01. 03.", "s4,2024. 01. 04.", "e4,2024. 01. 04.",
-        "wavs", "2",
-        p.RecordPath_M + "a.wav", p.RecordPath_S + "b.WAV",
+        "datfiles",
+        "8",
+        "s1,2024. 01. 01.",
+        "e1,2024. 01. 01.",
+        "s2,2024. 01. 02.",
+        "e2,2024. 01. 02.",
+        "s3,2024. 01. 03.",
+        "e3,2024. 01. 03.",
+        "s4,2024. 01. 04.",
+        "e4,2024. 01. 04.",
+        "wavs",
+        "2",
+        p.RecordPath_M + "a.wav",
+        p.RecordPath_S + "b.WAV",
     };
     QCOMPARE(*reply, expected);
     QVERIFY(p.RecordPath_M.endsWith(QLatin1String("\\Voicelogs\\"))); // paths stay in the recorder's form
@@ -117,17 +129,22 @@ void TestLocalSearch::folders_data() {
     QTest::addColumn<QStringList>("records");
     QTest::addColumn<QStringList>("recordings");
     QTest::newRow("master and slave")
-        << "C:\\M" << "C:\\S" << QStringList{"C:\\M\\Outcall\\", "C:\\M\\Incall\\", "C:\\S\\Outcall\\", "C:\\S\\Incall\\"}
+        << "C:\\M"
+        << "C:\\S"
+        << QStringList{"C:\\M\\Outcall\\", "C:\\M\\Incall\\", "C:\\S\\Outcall\\", "C:\\S\\Incall\\"}
         << QStringList{"C:\\M\\Voicelogs\\", "C:\\S\\Voicelogs\\"};
-    QTest::newRow("slave equal to master") << "C:\\M" << "C:\\M"
-                                           << QStringList{"C:\\M\\Outcall\\", "C:\\M\\Incall\\"}
-                                           << QStringList{"C:\\M\\Voicelogs\\"};
+    QTest::newRow("slave equal to master")
+        << "C:\\M"
+        << "C:\\M" << QStringList{"C:\\M\\Outcall\\", "C:\\M\\Incall\\"} << QStringList{"C:\\M\\Voicelogs\\"};
     // An empty data folder names no folder, not "\Outcall\" at the root of the drive.
-    QTest::newRow("no slave") << "C:\\M" << "" << QStringList{"C:\\M\\Outcall\\", "C:\\M\\Incall\\"}
+    QTest::newRow("no slave") << "C:\\M"
+                              << "" << QStringList{"C:\\M\\Outcall\\", "C:\\M\\Incall\\"}
                               << QStringList{"C:\\M\\Voicelogs\\"};
-    QTest::newRow("no master") << "" << "C:\\S" << QStringList{"C:\\S\\Outcall\\", "C:\\S\\Incall\\"}
+    QTest::newRow("no master") << ""
+                               << "C:\\S" << QStringList{"C:\\S\\Outcall\\", "C:\\S\\Incall\\"}
                                << QStringList{"C:\\S\\Voicelogs\\"};
-    QTest::newRow("no folders") << "" << "" << QStringList{} << QStringList{};
+    QTest::newRow("no folders") << ""
+                                << "" << QStringList{} << QStringList{};
 }
 
 void TestLocalSearch::folders() {
@@ -179,20 +196,22 @@ void TestLocalSearch::fileSelection() {
     const FPathList p = t.paths("M", "");
     const auto reply = LocalSearch(p);
     QVERIFY(reply);
-    QCOMPARE(*reply, (QStringList{"datfiles", "3", "a,2024. 01. 01.", "b,2024. 01. 01.", "c,2024. 01. 01.", "wavs", "2",
-                                  p.RecordPath_M + "y.WAV", p.RecordPath_M + "Z.wav"}));
+    QCOMPARE(*reply, (QStringList{"datfiles", "3", "a,2024. 01. 01.", "b,2024. 01. 01.", "c,2024. 01. 01.",
+                                  "wavs", "2", p.RecordPath_M + "y.WAV", p.RecordPath_M + "Z.wav"}));
 }
 
 void TestLocalSearch::linesAndEncodings_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("code page without BOM") << QByteArray("Bej\xF6v\xF6,\xF5\r\nx\r\n") << QStringList{"Bejövö,ő", "x"};
+    QTest::newRow("code page without BOM")
+        << QByteArray("Bej\xF6v\xF6,\xF5\r\nx\r\n") << QStringList{"Bejövö,ő", "x"};
     QTest::newRow("UTF-8 BOM") << QByteArray("\xEF\xBB\xBF\xC5\x91r\r\nx") << QStringList{"őr", "x"};
     QTest::newRow("UTF-16LE BOM") << QByteArray("\xFF\xFEq\0\r\0\n\0z\0", 10) << QStringList{"q", "z"};
     QTest::newRow("LF and CR line ends") << QByteArray("a\nb\rc\r\n") << QStringList{"a", "b", "c"};
     // An empty line would pair every later start line with the wrong end line.
     QTest::newRow("empty lines skipped") << QByteArray("a\r\n\r\nb\r\n\r\n") << QStringList{"a", "b"};
-    QTest::newRow("odd line count kept as is") << QByteArray("s1\r\ne1\r\ns2\r\n") << QStringList{"s1", "e1", "s2"};
+    QTest::newRow("odd line count kept as is")
+        << QByteArray("s1\r\ne1\r\ns2\r\n") << QStringList{"s1", "e1", "s2"};
     QTest::newRow("empty file") << QByteArray() << QStringList{};
 }
 
@@ -204,8 +223,10 @@ void TestLocalSearch::linesAndEncodings() {
     const auto reply = LocalSearch(t.paths("M", ""));
     QVERIFY(reply);
     QStringList expected{"datfiles", QString::number(lines.size())};
-    for (const QString& line : lines) expected << line + ",2023. 12. 31.";
-    expected << "wavs" << "0";
+    for (const QString& line : lines)
+        expected << line + ",2023. 12. 31.";
+    expected << "wavs"
+             << "0";
     QCOMPARE(*reply, expected);
 }
 
@@ -248,24 +269,35 @@ void TestLocalSearch::abortDuringSearch() {
 }
 
 void TestLocalSearch::unreadableRecordFile() {
+    // A record file that goes away between the search and the reading cannot be read
+    // (a permission test would not work for root).
     RecorderTree t;
     t.writeFile("M/Incall/1.dat", "s\r\ne\r\n", day(2024, 1, 1));
-    // A link whose target is gone is listed but cannot be read (even by root).
-    QVERIFY(QFile::link(t.root() + "/gone", t.root() + "/M/Incall/2.dat"));
+    t.writeFile("M/Incall/2.dat", "s\r\ne\r\n", day(2024, 1, 1));
+    QVERIFY(::mkfifo(QFile::encodeName(t.root() + "/M/Incall/3.dat").constData(), 0600) == 0);
+    bool cleared = false;
+    LocalSearchHooks hooks;
+    hooks.breathe = [&] {
+        return !QFile::exists(t.root() + "/M/Incall/2.dat") || QFile::remove(t.root() + "/M/Incall/2.dat");
+    };
+    hooks.clearDisplay = [&] { cleared = true; };
     try {
-        LocalSearch(t.paths("M", ""));
+        LocalSearch(t.paths("M", ""), hooks);
         QFAIL("no error");
     } catch (const AppError& e) {
         QCOMPARE(e.kind(), AppError::Kind::FileOpen);
         QVERIFY2(e.message().contains(QLatin1String("2.dat")), qPrintable(e.message()));
     }
+    QVERIFY(cleared);
+    // The pipe named like a record file was never opened, or the search would hang.
 }
 
 void TestLocalSearch::fileMatchByMask() {
     LocalSearchResults results;
     const FileDetails file{"C:\\M\\Incall\\", "1.dat", "/x/1.dat", 3, QDateTime()};
     FindFileFileMatch(recordFileMask(), file, results);
-    FindFileFileMatch(recordingFileMask(), {"C:\\M\\Voicelogs\\", "a.wav", "/x/a.wav", 0, QDateTime()}, results);
+    FindFileFileMatch(recordingFileMask(), {"C:\\M\\Voicelogs\\", "a.wav", "/x/a.wav", 0, QDateTime()},
+                      results);
     FindFileFileMatch(QStringLiteral("*.*"), file, results);
     QCOMPARE(results.recordFiles.size(), 1);
     QCOMPARE(results.recordFiles[0].name, QStringLiteral("1.dat"));
