@@ -289,7 +289,7 @@ void applySizes(Grid& grid, const QString& text, bool columns) {
 }
 
 // Applies one grid record. False when a value is unusable.
-bool applyGridRecord(const QList<Property>& props, Grid& grid, QString& error) {
+bool applyGridRecord(const QList<Property>& props, Grid& grid, int maxColumns, bool& columnsCut, QString& error) {
     std::optional<qint64> cols, rows;
     if (!intProp(props, "ColCount", cols) || !intProp(props, "RowCount", rows)) {
         error = QStringLiteral("grid size is not an integer");
@@ -302,6 +302,10 @@ bool applyGridRecord(const QList<Property>& props, Grid& grid, QString& error) {
     const Property* full = findProp(props, "FullGrid");
     if (!full || full->value.kind != Value::Kind::Bool || !full->value.boolean) return true;
     grid.clearCells();
+    if (cols && *cols > maxColumns) {
+        columnsCut = true;
+        cols = maxColumns;
+    }
     grid.setColCount(int(cols.value_or(grid.colCount())));
     grid.setRowCount(int(rows.value_or(grid.rowCount())));
     for (int c = 0; c < grid.colCount(); ++c) grid.setColWidth(c, Grid::DefaultColWidth);
@@ -431,7 +435,7 @@ ValueType textValueType(const QString& text) {
     return utf8.size() <= 255 ? ValueType::String : ValueType::LString;
 }
 
-StreamReadResult readGridStream(QByteArrayView data, Grid& grid) {
+StreamReadResult readGridStream(QByteArrayView data, Grid& grid, int maxColumns) {
     StreamReadResult result;
     StreamReader reader(data);
     while (reader.remaining() >= 2) {
@@ -443,7 +447,7 @@ StreamReadResult readGridStream(QByteArrayView data, Grid& grid) {
         if (!ok) {
             error = reader.error();
         } else if (cls.compare("TGridPropIO", Qt::CaseInsensitive) == 0) {
-            ok = applyGridRecord(props, grid, error);
+            ok = applyGridRecord(props, grid, std::max(maxColumns, 1), result.columnsCut, error);
         } else if (cls.compare("TGridCellIO", Qt::CaseInsensitive) == 0) {
             ok = applyCellRecord(props, grid, error);
             if (ok) ++result.cellRecords;
@@ -463,7 +467,7 @@ StreamReadResult readGridStream(QByteArrayView data, Grid& grid) {
 QByteArray writeGridStream(const Grid& grid, qint32 gridId) {
     const int cols = grid.colCount(), rows = grid.rowCount();
     QByteArray out;
-    out.reserve(4096 + qsizetype(rows) * 4 + qsizetype(rows) * cols * 40);
+    out.reserve(std::min<qsizetype>(4096 + qsizetype(rows) * 4 + qsizetype(rows) * cols * 40, qsizetype(64) << 20));
     putRecordStart(out, "TGridPropIO");
     putInt(out, "ColCount", cols);
     putInt(out, "RowCount", rows);

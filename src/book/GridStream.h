@@ -19,12 +19,16 @@ struct StreamReadResult {
     qsizetype offset = 0; // where the read stopped
     QString error;        // why it stopped early
     int cellRecords = 0;
+    bool columnsCut = false; // the file had more columns than the reader keeps
 };
 
 // Applies the records of `data` to `grid` in order. A grid record with FullGrid True
 // clears the grid and sets its size; a cell record sets one cell. On a damaged record
 // the grid keeps everything applied before it. Never throws.
-StreamReadResult readGridStream(QByteArrayView data, Grid& grid);
+// At most `maxColumns` columns are kept (the cells of the others are ignored like any
+// cell outside the grid): the whole grid is written back on save, and a stray column
+// count must not turn a small file into billions of records.
+StreamReadResult readGridStream(QByteArrayView data, Grid& grid, int maxColumns = 64);
 
 // The whole grid, fixed row and column included. `gridId` fills the "ID" property,
 // which readers ignore.

@@ -216,8 +216,9 @@ BookLoadResult PhoneBook::loadBytes(QByteArrayView data) {
     rebuildIndex();
     Q_EMIT resetDone();
     BookLoadResult result;
-    result.complete = read.complete;
-    result.error = read.error;
+    // A file whose extra columns were dropped is not the file a save would write back.
+    result.complete = read.complete && !read.columnsCut;
+    result.error = read.columnsCut && read.error.isEmpty() ? QStringLiteral("columns past the 64th dropped") : read.error;
     return result;
 }
 

@@ -301,6 +301,12 @@ void TestPhoneBook::readerLimits_data() {
     QTest::newRow("row count 65537") << gridRecord(4, 65537, "", "") << false << 2;
     QTest::newRow("row count 0") << gridRecord(4, 0, "", "") << false << 2;
     QTest::newRow("row count 1") << gridRecord(4, 1, "", "") << true << 1;
+    // Columns past the 64th are dropped (and the load counts as incomplete, so the file
+    // is kept as .bak before a save).
+    QTest::newRow("column count 1000")
+        << record("TGridPropIO", prop("ColCount", i16(1000)) + prop("RowCount", i8(3)) + prop("FullGrid", boolean(true))) +
+               cellRecord(1, 1, s6("kept")) + cellRecord(100, 1, s6("dropped"))
+        << false << 3;
     QTest::newRow("unknown type byte") << record("TGridCellIO", prop("Col", QByteArray(1, char(99)))) << false << 2;
     QTest::newRow("huge length") << record("TGridCellIO", prop("Cell", QByteArray(1, char(12)) + le(0x7FFFFFFF, 4)))
                                  << false << 2;
@@ -327,7 +333,11 @@ void TestPhoneBook::readerLimits() {
     const BookLoadResult r = book.loadBytes(file);
     QCOMPARE(r.complete, complete);
     QCOMPARE(book.rowCount(), rows);
-    QVERIFY(book.colCount() >= 4);
+    QVERIFY(book.colCount() >= 4 && book.colCount() <= 64);
+    if (QByteArray(QTest::currentDataTag()) == "column count 1000") {
+        QCOMPARE(book.colCount(), 64);
+        QCOMPARE(book.cell(1, 1), QStringLiteral("kept"));
+    }
 }
 
 void TestPhoneBook::damagedKeepsWhatWasRead() {
