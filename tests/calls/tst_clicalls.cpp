@@ -1,5 +1,7 @@
 // The off-line road end to end through drevan-cli: folders as a recorder writes them,
 // the local search, the reply processor, the list build and the filters.
+#include "book/PhoneBook.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -12,6 +14,7 @@ class TestCliCalls : public QObject {
     void initTestCase();
     void list_data();
     void list();
+    void namesFromPhoneBook();
     void noRecordFiles();
     void badArguments_data();
     void badArguments();
@@ -118,6 +121,24 @@ void TestCliCalls::list() {
             QVERIFY(!cells[9].isEmpty());
         }
     }
+}
+
+void TestCliCalls::namesFromPhoneBook() {
+    drevan::book::PhoneBook book;
+    QVERIFY(book.insertNumberAtTop(QStringLiteral("0622222")));
+    QVERIFY(book.setCell(drevan::book::PhoneBook::NameColumn, 1, QStringLiteral("Kovács Éva")));
+    QVERIFY(book.setCell(drevan::book::PhoneBook::AddressColumn, 1, QStringLiteral("Győr")));
+    const QString file = m_dir.filePath(QStringLiteral("Tbook.bin"));
+    QVERIFY(book.saveFile(file));
+    const Run r = run({"--book", file});
+    QCOMPARE(r.rc, 0);
+    QCOMPARE(r.out.size(), 5);
+    QCOMPARE(r.out[1].split(QLatin1Char('\t')).mid(2, 3), (QStringList{"0622222", "Kovács Éva", "Győr"}));
+    QCOMPARE(r.out[2].split(QLatin1Char('\t')).mid(2, 3), (QStringList{"0611111", "", ""}));
+    // The file is only read: the numbers added during the build are not saved.
+    drevan::book::PhoneBook again;
+    again.loadFile(file);
+    QCOMPARE(again.rowCount(), book.rowCount());
 }
 
 void TestCliCalls::noRecordFiles() {
