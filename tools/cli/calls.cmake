@@ -1,8 +1,3 @@
 # drevan-cli calls: the off-line list road (local search, reply processor, list build, filters).
 target_sources(drevan-cli PRIVATE ${CMAKE_CURRENT_LIST_DIR}/cmd_calls.cpp)
-target_link_libraries(drevan-cli PRIVATE drevan_calls_model drevan_link drevan_config)
-# Names from a phone-book file (--book) need the phone-book library.
-if(TARGET drevan_book)
-  target_link_libraries(drevan-cli PRIVATE drevan_book)
-  target_compile_definitions(drevan-cli PRIVATE DREVAN_CLI_WITH_BOOK)
-endif()
+target_link_libraries(drevan-cli PRIVATE drevan_calls_model drevan_link drevan_config drevan_book)

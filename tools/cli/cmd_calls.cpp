@@ -4,9 +4,7 @@
 // page shows it.
 #include "CliCommand.h"
 
-#ifdef DREVAN_CLI_WITH_BOOK
 #include "book/PhoneBook.h"
-#endif
 #include "calls/CallList.h"
 #include "calls/LocalSearch.h"
 #include "config/PathSets.h"
@@ -178,7 +176,6 @@ int runCalls(const QStringList& args) {
     if (o.slave) paths.PathSlave = *o.slave;
     paths.deriveRecordPaths();
 
-#ifdef DREVAN_CLI_WITH_BOOK
     book::PhoneBook phoneBook;
     const bool withBook = !o.book.isEmpty();
     if (withBook) {
@@ -187,12 +184,6 @@ int runCalls(const QStringList& args) {
             err << "drevan-cli calls: phone book " << o.book << ": "
                 << (loaded.error.isEmpty() ? QStringLiteral("not found") : loaded.error) << "\n";
     }
-#else
-    if (!o.book.isEmpty()) {
-        err << "drevan-cli calls: this build has no phone-book support\n";
-        return 2;
-    }
-#endif
 
     try {
         const std::optional<QStringList> reply = LocalSearch(paths);
@@ -210,7 +201,6 @@ int runCalls(const QStringList& args) {
 
         CallList list;
         CallList::Services services;
-#ifdef DREVAN_CLI_WITH_BOOK
         if (withBook) {
             services.lookup = [&](const QString& number) -> std::optional<BookEntry> {
                 const book::GridHit hit = phoneBook.FindInGrid(number);
@@ -220,7 +210,6 @@ int runCalls(const QStringList& args) {
             };
             services.addToBook = [&](const QString& number) { phoneBook.insertNumberAtTop(number); };
         }
-#endif
         list.setServices(services);
         int malformed = 0;
         QObject::connect(&list, &CallList::malformedRecords, [&](int n) { malformed = n; });
