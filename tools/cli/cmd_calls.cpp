@@ -171,10 +171,10 @@ int runCalls(const QStringList& args) {
     }
     if (o.today.isValid()) Clock::setFixed(QDateTime(o.today, QTime(12, 0)));
 
-    FPathList paths = clientPaths(err);
-    if (o.master) paths.PathMaster = *o.master;
-    if (o.slave) paths.PathSlave = *o.slave;
-    paths.deriveRecordPaths();
+    FPathList folders = clientPaths(err);
+    if (o.master) folders.PathMaster = *o.master;
+    if (o.slave) folders.PathSlave = *o.slave;
+    folders.deriveRecordPaths();
 
     book::PhoneBook phoneBook;
     const bool withBook = !o.book.isEmpty();
@@ -186,12 +186,12 @@ int runCalls(const QStringList& args) {
     }
 
     try {
-        const std::optional<QStringList> reply = LocalSearch(paths);
+        const std::optional<QStringList> reply = LocalSearch(folders);
         if (!reply) {
-            err << "drevan-cli calls: no record file in " << paths.PathMaster
-                << (paths.PathSlave.isEmpty() || paths.PathSlave == paths.PathMaster
+            err << "drevan-cli calls: no record file in " << folders.PathMaster
+                << (folders.PathSlave.isEmpty() || folders.PathSlave == folders.PathMaster
                         ? QString()
-                        : QStringLiteral(" or ") + paths.PathSlave)
+                        : QStringLiteral(" or ") + folders.PathSlave)
                 << "\n";
             return 1;
         }
