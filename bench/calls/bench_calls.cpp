@@ -58,10 +58,21 @@ HandOver generate(int calls) {
     return h;
 }
 
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Wall-clock seconds; the CPU seconds of the same step go to `cpu` (the machine may be
+// shared, and then the two differ).
+double lastCpu = 0;
 template <class F> double seconds(F f) {
     QElapsedTimer t;
+    const double cpu0 = cpuSeconds();
     t.start();
     f();
+    lastCpu = cpuSeconds() - cpu0;
     return t.nsecsElapsed() / 1e9;
 }
 
@@ -95,9 +106,10 @@ int runSize(int calls) {
 
     BuildResult r;
     const double buildTime = seconds([&] { r = list.buildCallList(std::move(lists), 0xFFFFFFFFu, false); });
-    std::printf("  build (incl. first filtering): %.3f s, %d rows, %d without recording, %d book rows added, "
+    std::printf("  build (incl. first filtering): %.3f s (cpu %.3f s), %d rows, %d without recording, %d "
+                "book rows added, "
                 "%d breaths, peak %ld MiB\n",
-                buildTime, r.rows, r.missing, added, breaths, peakKiB() / 1024);
+                buildTime, lastCpu, r.rows, r.missing, added, breaths, peakKiB() / 1024);
 
     struct Step {
         const char* name;
@@ -121,7 +133,8 @@ int runSize(int calls) {
     };
     for (const Step& step : steps) {
         const double t = seconds(step.run);
-        std::printf("  %-30s %.3f s, listed %d\n", step.name, t, list.model()->rowCount());
+        std::printf("  %-30s %.3f s (cpu %.3f s), listed %d\n", step.name, t, lastCpu,
+                    list.model()->rowCount());
     }
     std::printf("  peak memory: %ld MiB\n", peakKiB() / 1024);
     return 0;

@@ -15,13 +15,14 @@ void StringPool::clear() {
     m_index.insert(QString(), 0);
 }
 
-quint32 StringPool::intern(const QString& text) {
+quint32 StringPool::intern(QStringView text) {
     if (text.isEmpty()) return 0;
-    const auto it = m_index.constFind(text);
+    // Looked up without a copy; only a new text is stored.
+    const auto it = m_index.constFind(QString::fromRawData(text.data(), text.size()));
     if (it != m_index.constEnd()) return it.value();
     const auto id = static_cast<quint32>(m_values.size());
-    m_values.push_back(text);
-    m_index.insert(text, id);
+    m_values.push_back(text.toString());
+    m_index.insert(m_values.back(), id);
     return id;
 }
 

@@ -41,7 +41,7 @@ struct CallRow {
 class StringPool {
   public:
     StringPool();
-    quint32 intern(const QString& text);
+    quint32 intern(QStringView text);
     const QString& at(quint32 id) const { return m_values[id]; }
     quint32 size() const { return static_cast<quint32>(m_values.size()); }
     void clear();
@@ -75,7 +75,7 @@ class CallStore {
     // Fast path of the list builder: cells already interned, file already in the arena.
     RowId appendRow(const Row& row);
 
-    quint32 intern(int column, const QString& text) { return m_pools[poolIndex(column)].intern(text); }
+    quint32 intern(int column, QStringView text) { return m_pools[poolIndex(column)].intern(text); }
     // Stores a path once; the returned span may be shared by many rows.
     struct FileSpan {
         quint32 offset = 0;

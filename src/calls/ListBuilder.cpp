@@ -73,6 +73,8 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
     std::vector<std::pair<quint32, quint32>> bookCache;
 
     const QString& unknown = unknownNumberText();
+    RecordFields start;
+    RecordFields end;
     for (qsizetype r = 0; r < records; ++r) {
         if ((r & 0xFF) == 0 && breather.due()) {
             if (progress) {
@@ -83,26 +85,24 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
         }
         bool malformed = false;
         CallStore::Row row;
-        const QStringList start =
-            splitRecordLine(r < lists.starts.size() ? QStringView(lists.starts[r]) : QStringView());
+        splitRecordLine(r < lists.starts.size() ? QStringView(lists.starts[r]) : QStringView(), start);
         if (start.size() < 7) malformed = true;
         if (!start.isEmpty()) {
-            row.cells[ColNumber - 1] = store.intern(ColNumber, start.value(4).mid(3));
-            row.cells[ColTime - 1] = store.intern(ColTime, start.value(3));
-            row.cells[ColDate - 1] = store.intern(ColDate, start.value(6));
+            row.cells[ColNumber - 1] = store.intern(ColNumber, fieldAt(start, 4).mid(3));
+            row.cells[ColTime - 1] = store.intern(ColTime, fieldAt(start, 3));
+            row.cells[ColDate - 1] = store.intern(ColDate, fieldAt(start, 6));
         }
-        const QStringList end =
-            splitRecordLine(r < lists.ends.size() ? QStringView(lists.ends[r]) : QStringView());
+        splitRecordLine(r < lists.ends.size() ? QStringView(lists.ends[r]) : QStringView(), end);
         if (end.size() < 5) malformed = true;
-        QString port;
+        QStringView port;
         if (!end.isEmpty()) {
-            const auto caller = readInteger(end.value(1));
-            QString direction;
-            QString op;
+            const auto caller = readInteger(fieldAt(end, 1));
+            QStringView direction;
+            QStringView op;
             if (caller && *caller > 9) {
                 direction = outgoingText();
-                port = end.value(2);
-                op = end.value(1);
+                port = fieldAt(end, 2);
+                op = fieldAt(end, 1);
             } else {
                 // A side that is not a number cannot tell the direction; the texts are
                 // still listed where an incoming call has them.
@@ -110,8 +110,8 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
                     direction = incomingText();
                 else
                     malformed = true;
-                port = end.value(1);
-                op = end.value(2);
+                port = fieldAt(end, 1);
+                op = fieldAt(end, 2);
             }
             row.cells[ColDirection - 1] = store.intern(ColDirection, direction);
             row.cells[ColPort - 1] = store.intern(ColPort, port);
@@ -123,7 +123,7 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
         }
 
         const auto found =
-            end.size() >= 5 ? recordings.constFind(end[4].toCaseFolded()) : recordings.constEnd();
+            end.size() >= 5 ? recordings.constFind(end[4].toString().toCaseFolded()) : recordings.constEnd();
         if (found == recordings.constEnd()) {
             row.fileLength = CallStore::kNoRecordingBit;
             ++result.missing;

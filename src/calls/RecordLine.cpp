@@ -2,12 +2,12 @@
 
 namespace drevan::calls {
 
-QStringList splitRecordLine(QStringView line) {
-    QStringList fields;
+void splitRecordLine(QStringView line, RecordFields& fields) {
+    fields.clear();
     qsizetype start = 0;
     QChar quote; // the quote character that is open, or null
     auto flush = [&](qsizetype end) {
-        if (end > start) fields.append(line.mid(start, end - start).toString());
+        if (end > start) fields.append(line.mid(start, end - start));
         start = end + 1;
     };
     for (qsizetype i = 0; i < line.size(); ++i) {
@@ -21,6 +21,15 @@ QStringList splitRecordLine(QStringView line) {
         }
     }
     flush(line.size());
+}
+
+QStringList splitRecordLine(QStringView line) {
+    RecordFields views;
+    splitRecordLine(line, views);
+    QStringList fields;
+    fields.reserve(views.size());
+    for (QStringView v : views)
+        fields.append(v.toString());
     return fields;
 }
 
