@@ -1,5 +1,6 @@
 #include "calls/CallAccess.h"
 #include "calls/ListBuilder.h"
+#include "calls/RecordLine.h"
 
 #include <QTest>
 
@@ -55,6 +56,8 @@ Built build(HandOver lists, const BuildEnv& env) {
 class TestListBuilder : public QObject {
     Q_OBJECT
   private Q_SLOTS:
+    void splitLine_data();
+    void splitLine();
     void direction_data();
     void direction();
     void recordingMatch_data();
@@ -71,6 +74,35 @@ class TestListBuilder : public QObject {
     void reload_data();
     void reload();
 };
+
+void TestListBuilder::splitLine_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("fields");
+    QTest::newRow("empty pieces dropped") << "a,,b," << QStringList{"a", "b"};
+    QTest::newRow("leading commas") << ",,a" << QStringList{"a"};
+    QTest::newRow("blanks kept") << " a , b" << QStringList{" a ", " b"};
+    QTest::newRow("quotes protect commas and stay")
+        << "'x,y',\"1,2\",z" << QStringList{"'x,y'", "\"1,2\"", "z"};
+    QTest::newRow("other quote inside") << "\"it's,ok\",n" << QStringList{"\"it's,ok\"", "n"};
+    QTest::newRow("quote in mid field") << "ab'c,d'e,f" << QStringList{"ab'c,d'e", "f"};
+    QTest::newRow("unterminated quote runs to the end") << "a,'b,c" << QStringList{"a", "'b,c"};
+    QTest::newRow("nothing") << "" << QStringList{};
+    QTest::newRow("commas only") << ",,," << QStringList{};
+}
+
+void TestListBuilder::splitLine() {
+    QFETCH(QString, line);
+    QFETCH(QStringList, fields);
+    QCOMPARE(splitRecordLine(line), fields);
+    RecordFields views;
+    views.append(QStringView(u"stale")); // a reused buffer starts afresh
+    splitRecordLine(line, views);
+    QStringList fromViews;
+    for (QStringView v : views)
+        fromViews << v.toString();
+    QCOMPARE(fromViews, fields);
+    QCOMPARE(fieldAt(views, fields.size()), QStringView());
+}
 
 void TestListBuilder::direction_data() {
     QTest::addColumn<QString>("caller");
