@@ -68,9 +68,12 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
     // records name it.
     std::vector<CallStore::FileSpan> fileSpans(static_cast<size_t>(lists.audioFiles.size()));
     std::vector<bool> fileStored(static_cast<size_t>(lists.audioFiles.size()), false);
-    // Phone-book answers per distinct number: a number asked about once is either
-    // known or has just been added with an empty name, so asking again gives nothing new.
-    std::vector<std::pair<quint32, quint32>> bookCache;
+    // Phone-book answers per number, letter case ignored as the look-up ignores it: a
+    // number asked about once is either known or has just been added with an empty
+    // name, so asking again would give nothing new.
+    std::vector<quint32> answerOfNumber; // per number text id: index into `answers`
+    QHash<QString, quint32> answerOfFolded;
+    std::vector<std::pair<quint32, quint32>> answers; // name and address ids
 
     const QString& unknown = unknownNumberText();
     RecordFields start;
@@ -143,19 +146,28 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
         const QString& number = store.pool(ColNumber).at(numberId);
         // An empty number (a start line too short to hold one) has nothing to look up.
         if (!number.isEmpty() && number != unknown && (env.lookup || env.addToBook)) {
-            if (bookCache.size() <= numberId) bookCache.resize(numberId + 1, {kNotLookedUp, kNotLookedUp});
-            auto& cached = bookCache[numberId];
-            if (cached.first == kNotLookedUp) {
-                const std::optional<BookEntry> entry = env.lookup ? env.lookup(number) : std::nullopt;
-                if (entry) {
-                    cached = {store.intern(ColName, entry->name), store.intern(ColAddress, entry->address)};
+            if (answerOfNumber.size() <= numberId) answerOfNumber.resize(numberId + 1, kNotLookedUp);
+            quint32& answer = answerOfNumber[numberId];
+            if (answer == kNotLookedUp) {
+                QString folded = number.toCaseFolded();
+                const auto known = answerOfFolded.constFind(folded);
+                if (known != answerOfFolded.constEnd()) {
+                    answer = known.value();
                 } else {
-                    if (env.addToBook) env.addToBook(number);
-                    cached = {0, 0};
+                    const std::optional<BookEntry> entry = env.lookup ? env.lookup(number) : std::nullopt;
+                    if (entry) {
+                        answers.emplace_back(store.intern(ColName, entry->name),
+                                             store.intern(ColAddress, entry->address));
+                    } else {
+                        if (env.addToBook) env.addToBook(number);
+                        answers.emplace_back(0, 0);
+                    }
+                    answer = static_cast<quint32>(answers.size() - 1);
+                    answerOfFolded.insert(std::move(folded), answer);
                 }
             }
-            row.cells[ColName - 1] = cached.first;
-            row.cells[ColAddress - 1] = cached.second;
+            row.cells[ColName - 1] = answers[answer].first;
+            row.cells[ColAddress - 1] = answers[answer].second;
         }
 
         if (malformed) ++result.malformed;

@@ -21,15 +21,17 @@ QString endLine(const QString& caller, const QString& called, const QString& nam
 // A phone book that answers like the real one: known numbers, and numbers added during
 // the build come back with an empty name.
 struct Book {
-    QHash<QString, BookEntry> entries;
+    QHash<QString, BookEntry> entries; // keys in folded case
     QStringList added;
     int lookups = 0;
 
     void wire(BuildEnv& env) {
         env.lookup = [this](const QString& number) -> std::optional<BookEntry> {
             ++lookups;
-            if (entries.contains(number)) return entries.value(number);
-            if (added.contains(number)) return BookEntry{};
+            const QString key = number.toCaseFolded();
+            if (entries.contains(key)) return entries.value(key);
+            for (const QString& a : added)
+                if (a.toCaseFolded() == key) return BookEntry{};
             return std::nullopt;
         };
         env.addToBook = [this](const QString& number) { added.prepend(number); };
@@ -322,27 +324,33 @@ void TestListBuilder::rights() {
 }
 
 void TestListBuilder::phoneBook() {
-    HandOver lists{
-        {startLine("111"), startLine("222"), startLine("Ismeretlen"), startLine("222"), "S,0,0,10:00"},
-        {endLine("1", "11", "a"), endLine("1", "11", "a"), endLine("1", "11", "a"), endLine("1", "11", "a"),
-         endLine("1", "11", "a")},
-        {}};
+    const QStringList numbers{"111", "222", "Ismeretlen", "222", "", "12AB", "12ab", "KNOWN", "known"};
+    HandOver lists;
+    for (const QString& n : numbers) {
+        lists.starts << (n.isEmpty() ? QStringLiteral("S,0,0,10:00") : startLine(n));
+        lists.ends << endLine("1", "11", "a");
+    }
     Book book;
     book.entries.insert(QStringLiteral("111"),
                         BookEntry{QStringLiteral("Kovács Éva"), QStringLiteral("Győr")});
+    book.entries.insert(QStringLiteral("known"), BookEntry{QStringLiteral("Kis Pál"), QString()});
     BuildEnv env;
     book.wire(env);
     const Built b = build(lists, env);
     QCOMPARE(b.text(0, ColName), QStringLiteral("Kovács Éva"));
     QCOMPARE(b.text(0, ColAddress), QStringLiteral("Győr"));
-    // An unknown number is added once and stays without a name.
-    QCOMPARE(book.added, QStringList{"222"});
+    // An unknown number is added once and stays without a name; so is a number that
+    // differs from it only in letter case, as the look-up ignores case.
+    QCOMPARE(book.added, (QStringList{"12AB", "222"}));
     QCOMPARE(b.text(1, ColName), QString());
     QCOMPARE(b.text(3, ColName), QString());
+    QCOMPARE(b.text(6, ColNumber), QStringLiteral("12ab"));
+    QCOMPARE(b.text(7, ColName), QStringLiteral("Kis Pál"));
+    QCOMPARE(b.text(8, ColName), QStringLiteral("Kis Pál"));
     // "Ismeretlen" and a row without a number are never looked up.
     QCOMPARE(b.text(2, ColNumber), QStringLiteral("Ismeretlen"));
     QCOMPARE(b.text(4, ColNumber), QString());
-    QCOMPARE(book.lookups, 2);
+    QCOMPARE(book.lookups, 4);
 }
 
 void TestListBuilder::nothingToList() {
