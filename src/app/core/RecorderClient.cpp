@@ -153,23 +153,43 @@ void RecorderClient::postNotice(link::Notice code, qint64 param) {
 }
 
 void RecorderClient::whenIdle(std::function<void()> work) {
-    if (m_longStep > 0 || m_processing)
-        m_deferred.push_back(std::move(work));
-    else
+    if (m_longStep > 0 || m_processing || !m_deferred.empty()) {
+        m_deferred.push_back(std::move(work)); // keeps the order of earlier deferred work
+        runDeferred();
+    } else {
         work();
+    }
 }
 
 void RecorderClient::runDeferred() {
-    while (m_longStep == 0 && !m_deferred.empty()) {
-        auto work = std::move(m_deferred.front());
-        m_deferred.erase(m_deferred.begin());
+    // One loop drains both queues: deferred work first (it was queued by earlier
+    // replies), then the next reply. Re-entry from inside a step is a no-op.
+    if (m_draining) return;
+    m_draining = true;
+    while (m_longStep == 0 && !m_processing) {
+        if (!m_deferred.empty()) {
+            auto work = std::move(m_deferred.front());
+            m_deferred.erase(m_deferred.begin());
+            try {
+                work();
+            } catch (const AppError& e) {
+                report(e);
+            }
+            continue;
+        }
+        if (m_replies.empty()) break;
+        QStringList reply = link::LineFramer::resplit(m_replies.front());
+        m_replies.pop_front();
+        m_processing = true;
         try {
-            work();
+            m_processor.process(std::move(reply));
         } catch (const AppError& e) {
+            m_processing = false;
             report(e);
         }
+        m_processing = false;
     }
-    if (m_longStep == 0) processQueuedReplies();
+    m_draining = false;
 }
 
 void RecorderClient::breatheRateLimited() {
@@ -348,23 +368,7 @@ void RecorderClient::handOverReply(QStringList reply) {
     processQueuedReplies();
 }
 
-void RecorderClient::processQueuedReplies() {
-    if (m_processing || m_longStep > 0) return; // picked up when the step ends
-    while (!m_replies.empty()) {
-        QStringList reply = link::LineFramer::resplit(m_replies.front());
-        m_replies.pop_front();
-        m_processing = true;
-        try {
-            m_processor.process(std::move(reply));
-        } catch (const AppError& e) {
-            m_processing = false;
-            report(e);
-        }
-        m_processing = false;
-        if (m_longStep > 0) return;
-    }
-    runDeferred();
-}
+void RecorderClient::processQueuedReplies() { runDeferred(); }
 
 void RecorderClient::addToDisplay(const QStringList& reply) { m_view.appendDisplay(reply.join(QStringLiteral("\r\n"))); }
 

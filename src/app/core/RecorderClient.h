@@ -149,6 +149,7 @@ private:
     std::vector<std::function<void()>> m_deferred;
     int m_longStep = 0;
     bool m_processing = false;
+    bool m_draining = false;
     bool m_abort = false;
     bool m_accessAccepted = false;
     bool m_awaitingLogin = false;
