@@ -1,6 +1,14 @@
 #include "app/ui/MainWindow.h"
 
+#include "app/AppHelpers.h"
+#include "app/core/RecorderClient.h"
+#include "app/ui/ErrorHandler.h"
+#include "config/Settings.h"
 #include "platform/Clock.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
 
 #include <QAction>
 #include <QButtonGroup>
@@ -36,6 +44,9 @@ private Q_SLOTS:
     void backButtonsReturnToCallList();
     void filterSelectWritesItsOwnButton();
     void dateChangeReappliesDayFilter();
+    void settingsSurviveRestart();
+    void accessShownInGroups_data();
+    void accessShownInGroups();
 };
 
 void TestMainWindow::presets() {
@@ -221,6 +232,82 @@ void TestMainWindow::dateChangeReappliesDayFilter() {
     QCOMPARE(w.ProgDate, QDate(2024, 3, 11));
     QTRY_COMPARE(w.LastButton, w.Button_FilterDays);
     QCOMPARE(w.Button_FilterDays->text(), QStringLiteral("Mai nap"));
+}
+
+void TestMainWindow::settingsSurviveRestart() {
+    ErrorHandler::setPresenter([](const QString&, const QString& text) { QFAIL(qPrintable(text)); });
+    const QString file = SettingsFileName();
+    QFile::remove(file);
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(w.client().FInitialized);
+        // A fresh start: defaults, stored folders in use, the path table filled.
+        QCOMPARE(w.HostNameEdit->text(), QStringLiteral("localhost"));
+        QCOMPARE(w.ComboBoxPort->currentText(), QStringLiteral("telnet"));
+        QCOMPARE(w.PathGrid->item(8, 1)->text(), QStringLiteral("FPathList"));
+        w.HostNameEdit->setText(QStringLiteral("rec-server"));
+        w.ComboBoxPort->setCurrentText(QStringLiteral("1033"));
+        w.client().CurrentUser = QStringLiteral("Kovács Ödön");
+        w.client().CurrentPwd = QStringLiteral("tit,kos");
+        w.client().UserAccess = 0x80001FFFu;
+        w.close();
+    }
+    QVERIFY(QFile::exists(file));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY(!bytes.contains("tit,kos")); // never in the clear
+    QVERIFY(bytes.contains("Access=-2147475457"));
+    {
+        MainWindow w;
+        w.show();
+        QCOMPARE(w.HostNameEdit->text(), QStringLiteral("rec-server"));
+        QCOMPARE(w.ComboBoxPort->currentText(), QStringLiteral("1033"));
+        QCOMPARE(w.client().CurrentUser, QStringLiteral("Kovács Ödön"));
+        QCOMPARE(w.client().CurrentPwd, QStringLiteral("tit,kos"));
+        QCOMPARE(w.loginPrefill(), QStringLiteral("tit,kos"));
+        QCOMPARE(w.client().UserAccess, 0x80001FFFu);
+        w.close();
+    }
+    ErrorHandler::setPresenter({});
+}
+
+void TestMainWindow::accessShownInGroups_data() {
+    QTest::addColumn<quint32>("mask");
+    QTest::addColumn<QString>("lines");   // CheckListBox ticks
+    QTest::addColumn<QString>("others");  // CheckListBoxOther ticks
+    QTest::addColumn<QString>("buttons"); // device line buttons enabled
+    QTest::addColumn<bool>("devControl");
+    QTest::newRow("lines 1-4") << 15u << "11110000" << "00000" << "11110000" << false;
+    QTest::newRow("all lines and list") << (4096u + 255u) << "11111111" << "00001" << "11110000" << false;
+    QTest::newRow("mode change") << (2048u | 2u) << "01000000" << "00010" << "01000000" << true;
+    QTest::newRow("nothing") << 0u << "00000000" << "00000" << "00000000" << false;
+}
+
+void TestMainWindow::accessShownInGroups() {
+    QFETCH(quint32, mask);
+    QFETCH(QString, lines);
+    QFETCH(QString, others);
+    QFETCH(QString, buttons);
+    QFETCH(bool, devControl);
+    MainWindow w;
+    w.showAccess(mask, BitOf(mask, 11), false);
+    QString got;
+    for (int i = 0; i < w.CheckListBox->count(); ++i) got += w.CheckListBox->item(i)->checkState() == Qt::Checked ? u'1' : u'0';
+    QCOMPARE(got, lines);
+    got.clear();
+    for (int i = 0; i < w.CheckListBoxOther->count(); ++i)
+        got += w.CheckListBoxOther->item(i)->checkState() == Qt::Checked ? u'1' : u'0';
+    QCOMPARE(got, others);
+    got.clear();
+    for (int i = 0; i < 8; ++i) got += w.RadioGr_SelectLine->button(i)->isEnabled() ? u'1' : u'0';
+    QCOMPARE(got, buttons);
+    QCOMPARE(w.Button_DevControl->isEnabled(), devControl);
+    // Line-filter items follow the line bits; "Mind" is never touched.
+    const auto items = w.Filter_Lines->actions();
+    QVERIFY(items[0]->isEnabled());
+    for (int i = 1; i <= 8; ++i) QCOMPARE(items[i]->isEnabled(), lines[i - 1] == u'1');
 }
 
 QTEST_MAIN(TestMainWindow)
