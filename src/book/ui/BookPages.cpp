@@ -169,7 +169,8 @@ void TelBookPage::applyColumnWidths() {
 
 void TelBookPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    Page_TelBookShow();
+    // The page being made the active one; a window restored from the task bar is not.
+    if (!event->spontaneous()) Page_TelBookShow();
 }
 
 void TelBookPage::Page_TelBookShow() { m_model->book()->setTBookChanged(false); }
