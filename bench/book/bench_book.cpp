@@ -72,7 +72,11 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     // The file's row index is 16 bits wide: 65 535 data rows under the header is the
     // largest book that can be stored, and the reader accepts no more.
-    const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : PhoneBook::MaxRows - 1;
+    int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : PhoneBook::MaxRows - 1;
+    if (rows < 2 || rows > PhoneBook::MaxRows - 1) {
+        std::printf("rows must be 2..%d (the file's limit); using %d\n", PhoneBook::MaxRows - 1, PhoneBook::MaxRows - 1);
+        rows = PhoneBook::MaxRows - 1;
+    }
     QTemporaryDir dir;
     QElapsedTimer t;
     t.start();
