@@ -15,9 +15,6 @@ namespace drevan {
 namespace {
 const QString kTitle = QStringLiteral("Drevan Call Recorder Client");
 const QString kNetworkTitle = QStringLiteral("Hálózati kapcsolat");
-// A list request the server never answers must not keep the refresh button disabled.
-constexpr int ReloadRearmMs = 30000;
-
 QString lineLabel(qint64 line) {
     if (line == 0) return QStringLiteral("Mind");
     if (line >= 1 && line <= 8) return QStringLiteral("Vonal %1").arg(line);
@@ -313,7 +310,7 @@ void RecorderClient::Button_ReloadClick() {
     if (UserConnected && !OffLineMode) {
         m_view.setReloadEnabled(false);
         postSendCommand(int(link::CommandCode::GetList));
-        QTimer::singleShot(ReloadRearmMs, this, [this] { m_view.setReloadEnabled(true); });
+        QTimer::singleShot(reloadRearmMs, this, [this] { m_view.setReloadEnabled(true); });
     } else if (OffLineMode) {
         m_view.showLoginDialog();
     } else {
@@ -487,7 +484,7 @@ void RecorderClient::BuildCallList() {
         const bool remoteServer = !OffLineMode && !LocalMode;
         const calls::BuildResult r = m_calls.buildCallList(std::move(lists), UserAccess, remoteServer, &m_abort);
         if (r.malformed > 0) m_view.showMessage(calls::CallList::malformedText(r.malformed));
-        if (r.outcome == calls::BuildResult::Built || r.outcome == calls::BuildResult::NoRecords) reloadLostCalls();
+        if (r.reloadsLostCalls()) reloadLostCalls();
         Q_EMIT listBuilt();
     });
 }

@@ -87,6 +87,10 @@ public:
     int selectedMode = -1;
     int activeTelNum = 0;
 
+    // A list request the server never answers must not keep the refresh button disabled
+    // for longer than this (milliseconds).
+    int reloadRearmMs = 30000;
+
     calls::CallList& callList() { return m_calls; }
     book::PhoneBook& phoneBook() { return m_book; }
     book::LostCalls& lostCalls() { return m_lost; }
