@@ -57,7 +57,6 @@ QVariant CallListModel::data(const QModelIndex& index, int role) const {
 QVariant CallListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount) return {};
     if (role == Qt::DisplayRole) return columnHeader(section);
-    if (role == Qt::SizeHintRole) return QSize(columnWidth(section), 0);
     return {};
 }
 

@@ -92,7 +92,7 @@ void TestCallList::modelShape() {
     const QList<int> widths{30, 90, 65, 100, 140, 218, 81, 90, 81, 71};
     for (int c = 0; c < 10; ++c) {
         QCOMPARE(m->headerData(c, Qt::Horizontal).toString(), headers[c]);
-        QCOMPARE(m->headerData(c, Qt::Horizontal, Qt::SizeHintRole).toSize().width(), widths[c]);
+        QCOMPARE(CallListModel::columnWidth(c), widths[c]);
         QCOMPARE(CallListModel::columnHiddenAtStart(c), c == ColFile);
     }
     QCOMPARE(list.listedText(), QStringLiteral("Listázott rekordok: 0"));

@@ -137,41 +137,4 @@ LoginDialog::LoginDialog(const QString& password, bool autoLogin, QWidget* paren
     m_input->setFocus();
 }
 
-BuildProgressWindow::BuildProgressWindow(QWidget* parent) {
-    m_dialog = new QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint);
-    m_dialog->setObjectName(QStringLiteral("BuildProgress"));
-    m_dialog->setWindowTitle(calls::BuildProgress::caption());
-    m_dialog->setModal(false);
-    m_dialog->setFixedSize(200, 200);
-    auto* msg = new QLabel(calls::BuildProgress::message(), m_dialog);
-    msg->setGeometry(10, 10, 180, 20);
-    const int h = 200;
-    m_bar = new QProgressBar(m_dialog);
-    m_bar->setObjectName(QStringLiteral("Progress"));
-    m_bar->setGeometry(8, h - 114, 200 - 16, 16);
-    m_bar->setTextVisible(false);
-    for (int i = 0; i < 4; ++i) {
-        m_labels[i] = new QLabel(m_dialog);
-        m_labels[i]->setObjectName(QStringLiteral("Label%1").arg(i + 1));
-        m_labels[i]->move(10, h - 94 + 20 * i);
-        m_labels[i]->setAttribute(Qt::WA_TranslucentBackground);
-    }
-    if (const QScreen* s = QGuiApplication::primaryScreen())
-        m_dialog->move(s->availableGeometry().center() - QPoint(100, 100));
-    m_dialog->show();
-}
-
-BuildProgressWindow::~BuildProgressWindow() {
-    m_dialog->hide();
-    m_dialog->deleteLater();
-}
-
-void BuildProgressWindow::setLine(int line, const QString& text) {
-    if (line < 0 || line > 3) return;
-    m_labels[line]->setText(text);
-    m_labels[line]->adjustSize();
-}
-void BuildProgressWindow::setRange(int maximum) { m_bar->setRange(0, std::max(0, maximum)); }
-void BuildProgressWindow::setValue(int value) { m_bar->setValue(value); }
-
 } // namespace drevan

@@ -67,19 +67,4 @@ private:
     QCheckBox* m_auto;
 };
 
-// "Kérem várjon...": the progress window of one list build.
-class BuildProgressWindow : public calls::BuildProgress {
-public:
-    explicit BuildProgressWindow(QWidget* parent);
-    ~BuildProgressWindow() override;
-    void setLine(int line, const QString& text) override;
-    void setRange(int maximum) override;
-    void setValue(int value) override;
-
-private:
-    QDialog* m_dialog;
-    QProgressBar* m_bar;
-    QLabel* m_labels[4];
-};
-
 } // namespace drevan

@@ -8,6 +8,8 @@
 #include "book/BookModels.h"
 #include "book/ui/BookPages.h"
 #include "calls/CallListModel.h"
+#include "calls/ui/BuildProgressWindow.h"
+#include "calls/ui/CallListView.h"
 #include "platform/Clock.h"
 
 #include <QApplication>
@@ -431,21 +433,7 @@ QWidget* MainWindow::buildCallListPage() {
 
     StringGrid_Calls = new QTableView(page);
     StringGrid_Calls->setObjectName(QStringLiteral("StringGrid_Calls"));
-    StringGrid_Calls->setSelectionBehavior(QAbstractItemView::SelectRows);
-    StringGrid_Calls->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    calls::CallListModel* model = m_client->callList().model();
-    StringGrid_Calls->setModel(model);
-    StringGrid_Calls->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
-    StringGrid_Calls->setSortingEnabled(true); // a header click sorts by that column
-    StringGrid_Calls->horizontalHeader()->setSortIndicatorShown(true);
-    StringGrid_Calls->horizontalHeader()->setSectionsMovable(false);
-    StringGrid_Calls->verticalHeader()->hide();
-    StringGrid_Calls->verticalHeader()->setDefaultSectionSize(StringGrid_Calls->fontMetrics().height() + 6);
-    StringGrid_Calls->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    for (int c = 0; c < model->columnCount(); ++c) {
-        StringGrid_Calls->setColumnWidth(c, calls::CallListModel::columnWidth(c));
-        StringGrid_Calls->setColumnHidden(c, calls::CallListModel::columnHiddenAtStart(c));
-    }
+    calls::setupCallListView(StringGrid_Calls, m_client->callList().model());
     v->addWidget(StringGrid_Calls, 1);
     return page;
 }
@@ -810,7 +798,9 @@ void MainWindow::showReceivedBytes(const QString& text) { StatusBar1Panels[0]->s
 void MainWindow::showMessage(const QString& text) { statusBar()->showMessage(text, 15000); }
 
 std::unique_ptr<calls::BuildProgress> MainWindow::createBuildProgress() {
-    return std::make_unique<BuildProgressWindow>(this);
+    auto window = std::make_unique<calls::BuildProgressWindow>(this);
+    window->show();
+    return window;
 }
 
 void MainWindow::breathe() { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); }
