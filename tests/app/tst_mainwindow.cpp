@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void settingsSurviveRestart();
     void accessShownInGroups_data();
     void accessShownInGroups();
+    void devicePage();
 };
 
 void TestMainWindow::presets() {
@@ -308,6 +310,35 @@ void TestMainWindow::accessShownInGroups() {
     const auto items = w.Filter_Lines->actions();
     QVERIFY(items[0]->isEnabled());
     for (int i = 1; i <= 8; ++i) QCOMPARE(items[i]->isEnabled(), lines[i - 1] == u'1');
+}
+
+void TestMainWindow::devicePage() {
+    MainWindow w;
+    RecorderClient& c = w.client();
+    c.TelNums = {QStringLiteral("0611"), QStringLiteral("0622"), QStringLiteral("0633")};
+    c.CurrentTz = 1;
+    c.ActMsdTable[1][1] = 2;
+    c.ModeTable[1][0] = 1;
+    c.ModeTable[1][1] = 4;
+    w.RadioGr_SelectLine->button(1)->setEnabled(true);
+    w.RadioGr_SelectLine->button(1)->click();
+    QCOMPARE(w.RadioGr_SelectMode->checkedId(), 4); // line 2's mode in the current band
+    w.showTelNums();
+    QCOMPARE(w.Memo_TelNums->count(), 3);
+    QCOMPARE(c.activeTelNum, 2);
+    QVERIFY(!w.Panel_TelNumList->isChecked());
+    w.RadioGr_SelectMode->button(3)->click(); // "Átirányitott" expands the numbers
+    QVERIFY(w.Panel_TelNumList->isChecked());
+    QCOMPARE(c.ModeTable[1][1], 3);
+    QCOMPARE(c.selectedLine, 1);
+    w.RadioGr_SelectMode->button(2)->click();
+    QVERIFY(!w.Panel_TelNumList->isChecked());
+    w.setActiveTelNum(0);
+    QCOMPARE(c.activeTelNum, 0);
+    // No current band: the number list is filled but its active line stays.
+    c.CurrentTz = -1;
+    w.showTelNums();
+    QCOMPARE(c.activeTelNum, 0);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -8,6 +8,7 @@
 #include "book/BookModels.h"
 #include "book/ui/BookPages.h"
 #include "calls/CallListModel.h"
+#include "link/Commands.h"
 #include "calls/ui/BuildProgressWindow.h"
 #include "calls/ui/CallListView.h"
 #include "platform/Clock.h"
@@ -693,7 +694,26 @@ QWidget* MainWindow::buildDevicePage() {
     }
     row->addWidget(lineBox);
     v->addLayout(row);
-    v->addStretch(1);
+
+    Panel_TelNumList = new QGroupBox(QStringLiteral("Átirányítás telefonszám"), page);
+    Panel_TelNumList->setObjectName(QStringLiteral("Panel_TelNumList"));
+    Panel_TelNumList->setCheckable(true); // the check box stands for expanded / collapsed
+    auto* tv = new QVBoxLayout(Panel_TelNumList);
+    Memo_TelNums = new QListWidget(Panel_TelNumList);
+    Memo_TelNums->setObjectName(QStringLiteral("Memo_TelNums"));
+    Memo_TelNums->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tv->addWidget(Memo_TelNums);
+    connect(Panel_TelNumList, &QGroupBox::toggled, Memo_TelNums, &QWidget::setVisible);
+    Panel_TelNumList->setChecked(false);
+    Memo_TelNums->setVisible(false);
+    v->addWidget(Panel_TelNumList, 1);
+
+    connect(RadioGr_SelectLine, &QButtonGroup::idClicked, this, &MainWindow::RadioGr_SelectLineClick);
+    connect(RadioGr_SelectMode, &QButtonGroup::idClicked, this, &MainWindow::RadioGr_SelectModeClick);
+    connect(Memo_TelNums, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { setActiveTelNum(Memo_TelNums->row(item)); });
+    connect(Button_SendCommand, &QPushButton::clicked, this,
+            [this] { m_client->postSendCommand(int(link::CommandCode::NewMode)); });
     return page;
 }
 
@@ -705,6 +725,48 @@ QWidget* MainWindow::buildLostCallsPage() {
         m_client->lostCalls().Button_LoadLostCallsClick(m_client->paths.active().LostCalls);
     });
     return m_lostCallsPage;
+}
+
+// ---------------------------------------------------------------- device page
+
+void MainWindow::showTelNums() {
+    Memo_TelNums->clear();
+    Memo_TelNums->addItems(m_client->TelNums);
+    const int tz = m_client->CurrentTz;
+    const int line = RadioGr_SelectLine->checkedId();
+    if (tz >= 0 && tz < 5 && line >= 0 && line < 4) setActiveTelNum(m_client->ActMsdTable[size_t(line)][size_t(tz)]);
+}
+
+void MainWindow::setActiveTelNum(int row) {
+    if (row < 0 || row >= Memo_TelNums->count()) return;
+    for (int i = 0; i < Memo_TelNums->count(); ++i) {
+        QListWidgetItem* it = Memo_TelNums->item(i);
+        QFont f = it->font();
+        f.setBold(i == row);
+        it->setFont(f);
+        it->setText((i == row ? QStringLiteral("► ") : QString()) + m_client->TelNums.value(i));
+    }
+    Memo_TelNums->setCurrentRow(row);
+    m_client->activeTelNum = row;
+}
+
+void MainWindow::RadioGr_SelectLineClick(int line) {
+    m_client->selectedLine = line;
+    const int tz = m_client->CurrentTz;
+    if (tz < 0 || tz > 4 || line < 0 || line > 3) return; // no table entry to show
+    const int mode = m_client->ModeTable[size_t(tz)][size_t(line)];
+    if (QAbstractButton* b = RadioGr_SelectMode->button(mode)) {
+        b->setChecked(true);
+        m_client->selectedMode = mode;
+    }
+}
+
+void MainWindow::RadioGr_SelectModeClick(int mode) {
+    Panel_TelNumList->setChecked(mode == 3); // "Átirányitott" shows the forwarding numbers
+    m_client->selectedMode = mode;
+    const int tz = m_client->CurrentTz;
+    const int line = m_client->selectedLine;
+    if (tz >= 0 && tz <= 4 && line >= 0 && line <= 3) m_client->ModeTable[size_t(tz)][size_t(line)] = mode;
 }
 
 // ---------------------------------------------------------------- what the client shows

@@ -15,6 +15,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -100,6 +101,8 @@ public:
     QTableView* StringGrid_Calls = nullptr;
     QPushButton* Button_DevControl = nullptr;
     QPushButton* Button_SendCommand = nullptr;
+    QGroupBox* Panel_TelNumList = nullptr;
+    QListWidget* Memo_TelNums = nullptr;
 
     RecorderClient& client() { return *m_client; }
     book::TelBookPage* telBookPage() const { return m_telBookPage; }
@@ -133,7 +136,10 @@ public:
     void setDisplayVisible(bool visible) override;
     void showReceivedBytes(const QString& text) override;
     void deviceStateChanged() override {}
-    void showTelNums() override {}
+    void showTelNums() override; // ShowTelNums
+    void RadioGr_SelectLineClick(int line);
+    void RadioGr_SelectModeClick(int mode);
+    void setActiveTelNum(int row);
     void showMessage(const QString& text) override;
     std::unique_ptr<calls::BuildProgress> createBuildProgress() override;
     void breathe() override;
