@@ -136,7 +136,7 @@ private:
     // Lets every message posted so far run.
     static void drainPosted() {
         bool done = false;
-        QMetaObject::invokeMethod(qApp, [&done] { done = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&done] { done = true; }, Qt::QueuedConnection);
         QTRY_VERIFY_WITH_TIMEOUT(done, kWait);
     }
 
@@ -237,10 +237,22 @@ private Q_SLOTS:
         QVERIFY(h.client.handOver.starts.isEmpty());
     }
 
+    void rejectedLoginKeepsTheNoticeAndTheMask_data() {
+        QTest::addColumn<bool>("serverHangsUp");
+        QTest::newRow("server keeps the line open") << false;
+        QTest::newRow("server hangs up after exit") << true;
+    }
     void rejectedLoginKeepsTheNoticeAndTheMask() {
+        QFETCH(bool, serverHangsUp);
+        ScriptedServer srv;
+        srv.onLine = [&srv](const QByteArray& line) {
+            if (!line.startsWith("user,")) return;
+            srv.send(sim::frame({QStringLiteral("exit")}));
+            srv.closeWhenSent();
+        };
         Harness h;
         Stored s;
-        s.port = simPort();
+        s.port = serverHangsUp ? QString::number(srv.port()) : simPort();
         s.user = QStringLiteral("Előző Felhasználó");
         s.access = kLines1to4List;
         writeSettings(s, m_data);
@@ -249,7 +261,7 @@ private Q_SLOTS:
 
         QTRY_COMPARE_WITH_TIMEOUT(h.view.notice.instruction, kRejected, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(h.view.loginButtons && !h.client.UserConnected, kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(m_sim->sessionCount(), 0, kWait);
+        if (!serverHangsUp) QTRY_COMPARE_WITH_TIMEOUT(m_sim->sessionCount(), 0, kWait);
         drainPosted();
         // The closed event that follows the rejection leaves this notice in view.
         QVERIFY(h.view.noticeVisible);
