@@ -556,6 +556,10 @@ QWidget* MainWindow::buildLanSettingPage() {
         StringGridAccount->setItem(r, 0, item);
         StringGridAccount->setItem(r, 1, new QTableWidgetItem);
     }
+    StringGridAccount->verticalHeader()->setDefaultSectionSize(StringGridAccount->fontMetrics().height() + 6);
+    StringGridAccount->setColumnWidth(0, 110);
+    StringGridAccount->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StringGridAccount->setFixedHeight(4 * (StringGridAccount->fontMetrics().height() + 6) + 2 * StringGridAccount->frameWidth());
     cv->addWidget(StringGridAccount);
     form->addRow(connBox);
     v->addWidget(tcp);
@@ -572,6 +576,9 @@ QWidget* MainWindow::buildLanSettingPage() {
             it->setFlags(Qt::ItemIsEnabled); // display only: the user cannot change the ticks
             it->setCheckState(Qt::Unchecked);
         }
+        // Every item in view: the groups only show the rights, nothing to scroll for.
+        list->setMinimumHeight(items.size() * (list->fontMetrics().height() + 2) + 2 * list->frameWidth() + 4);
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         bv->addWidget(list);
         return std::pair{box, list};
     };
