@@ -32,7 +32,7 @@ using namespace drevan;
 namespace {
 
 class NullView : public ClientView {
-public:
+  public:
     QString host = QStringLiteral("127.0.0.1");
     QString port;
     QList<AppError> errors;
@@ -54,7 +54,9 @@ public:
     QString portText() const override { return port; }
     void showNotice(const NoticeText&) override {}
     void closeNotice() override {}
-    void showConnectionError() override { errors.append(AppError(AppError::Kind::General, QStringLiteral("no connection"))); }
+    void showConnectionError() override {
+        errors.append(AppError(AppError::Kind::General, QStringLiteral("no connection")));
+    }
     void appendDisplay(const QString&) override {}
     void clearDisplay() override {}
     void setDisplayVisible(bool) override {}
@@ -75,7 +77,8 @@ double peakRssMiB() {
 double cpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 // Runs the event loop until `done` or the time-out; false on time-out.
@@ -102,9 +105,12 @@ int main(int argc, char** argv) {
     QString dataDir;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--data") && i + 1 < args.size()) dataDir = args[++i];
-        else if (args[i].toInt() > 0) calls = args[i].toInt();
-        else fail(QStringLiteral("usage: bench_list_reply [CALLS] [--data DIR]"));
+        if (args[i] == QLatin1String("--data") && i + 1 < args.size())
+            dataDir = args[++i];
+        else if (args[i].toInt() > 0)
+            calls = args[i].toInt();
+        else
+            fail(QStringLiteral("usage: bench_list_reply [CALLS] [--data DIR]"));
     }
 
     QTemporaryDir tmp;
@@ -132,8 +138,8 @@ int main(int argc, char** argv) {
             fail(e.message());
         }
         QFile(marker).open(QIODevice::WriteOnly);
-        std::printf("generated %d calls (%d without recording) in %.1f s\n", summary.calls, summary.withoutRecording,
-                    double(gen.elapsed()) / 1000.0);
+        std::printf("generated %d calls (%d without recording) in %.1f s\n", summary.calls,
+                    summary.withoutRecording, double(gen.elapsed()) / 1000.0);
     }
 
     sim::SimFolders folders;
@@ -180,7 +186,8 @@ int main(int argc, char** argv) {
             cpuAtFirstByte = cpuSeconds();
         }
     });
-    if (!waitFor([&] { return built; }, 600000)) fail(QStringLiteral("the list was not built within 10 minutes"));
+    if (!waitFor([&] { return built; }, 600000))
+        fail(QStringLiteral("the list was not built within 10 minutes"));
     const double wireSec = double(wire.nsecsElapsed()) / 1e9;
     const double wireCpu = cpuSeconds() - cpuAtFirstByte;
     const int rows = client.callList().listedCount();
@@ -209,16 +216,17 @@ int main(int argc, char** argv) {
     if (!waitFor([&] { return built2; }, 600000)) fail(QStringLiteral("the direct build did not finish"));
     const double floorSec = double(floor.nsecsElapsed()) / 1e9;
     const double floorCpu = cpuSeconds() - cpu0;
-    if (direct.callList().listedCount() != rows) fail(QStringLiteral("the direct build listed another number of rows"));
+    if (direct.callList().listedCount() != rows)
+        fail(QStringLiteral("the direct build listed another number of rows"));
 
     std::printf("list reply: %d record lines, %.1f MiB (server's listing %.2f s, not counted)\n", rows * 2,
                 double(replyBytes.size()) / (1024.0 * 1024.0), listingSec);
     std::printf("rows listed %d, without recording %d\n", rows, missing);
-    std::printf("socket: first byte to list built and filtered  %.3f s wall, %.3f s CPU  (goal <= 2 s: %s)\n", wireSec,
-                wireCpu, wireSec <= 2.0 ? "met" : "MISSED");
-    std::printf("floor:  framer %.3f s; framer + processor + build + filter  %.3f s wall, %.3f s CPU\n", framingSec,
-                floorSec, floorCpu);
-    std::printf("peak RSS: %.0f MiB before the client, %.0f MiB after the socket run, %.0f MiB at the end\n", rssBefore,
-                rssSocket, peakRssMiB());
+    std::printf("socket: first byte to list built and filtered  %.3f s wall, %.3f s CPU  (goal <= 2 s: %s)\n",
+                wireSec, wireCpu, wireSec <= 2.0 ? "met" : "MISSED");
+    std::printf("floor:  framer %.3f s; framer + processor + build + filter  %.3f s wall, %.3f s CPU\n",
+                framingSec, floorSec, floorCpu);
+    std::printf("peak RSS: %.0f MiB before the client, %.0f MiB after the socket run, %.0f MiB at the end\n",
+                rssBefore, rssSocket, peakRssMiB());
     return 0;
 }

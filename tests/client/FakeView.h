@@ -14,7 +14,7 @@
 namespace drevan::testing {
 
 class FakeView : public ClientView {
-public:
+  public:
     QPointer<RecorderClient> client;
     int errorDialogMs = 50;
 
@@ -50,7 +50,8 @@ public:
     bool reloadEnabled() const { return reloadHistory.isEmpty() || reloadHistory.last(); }
     int noticesTitled(const QString& t) const {
         int n = 0;
-        for (const NoticeText& x : notices) n += x.title == t;
+        for (const NoticeText& x : notices)
+            n += x.title == t;
         return n;
     }
 

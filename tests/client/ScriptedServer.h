@@ -14,7 +14,7 @@
 namespace drevan::testing {
 
 class ScriptedServer : public QObject {
-public:
+  public:
     // Called for every command line; the test answers through send() and closeWhenSent().
     std::function<void(const QByteArray& line)> onLine;
     QList<QByteArray> received;
@@ -49,7 +49,8 @@ public:
         if (chunk <= 0) {
             m_output.push_back(bytes);
         } else {
-            for (qsizetype i = 0; i < bytes.size(); i += chunk) m_output.push_back(bytes.mid(i, chunk));
+            for (qsizetype i = 0; i < bytes.size(); i += chunk)
+                m_output.push_back(bytes.mid(i, chunk));
         }
         if (!m_pump.isActive()) m_pump.start();
     }
@@ -59,7 +60,7 @@ public:
         if (!m_pump.isActive()) m_pump.start();
     }
 
-private:
+  private:
     void readLines(QTcpSocket* s) {
         m_input += s->readAll();
         qsizetype end;

@@ -28,8 +28,8 @@ const QString kTitle = QStringLiteral("Drevan Call Recorder Client");
 const QString kRejected = QStringLiteral("Elutasított bejelentkezés!");
 const QString kIncoming = QStringLiteral("Új hívás érkezett");
 
-constexpr quint32 kAll = 8191;            // lines 1-8, every notice and right, the list
-constexpr quint32 kLines1to4List = 4111;  // lines 1-4 and the list
+constexpr quint32 kAll = 8191;           // lines 1-8, every notice and right, the list
+constexpr quint32 kLines1to4List = 4111; // lines 1-4 and the list
 constexpr quint32 kNoCallerNotice = kAll & ~(1u << 9);
 
 struct DataSet {
@@ -46,8 +46,8 @@ struct DataSet {
     // The datfiles reply the server sends for this data.
     QByteArray listReply() const { return sim::buildListReply(folders(), sim::PathPresenter()).joined(); }
     QByteArray accessFrame(quint32 mask, const QString& user) const {
-        return sim::frame({QStringLiteral("access"), QString::number(mask), user, master(), master(), master(), slave(),
-                           master()});
+        return sim::frame({QStringLiteral("access"), QString::number(mask), user, master(), master(),
+                           master(), slave(), master()});
     }
 };
 
@@ -69,7 +69,8 @@ QStringList dump(RecorderClient& client) {
     QStringList rows;
     for (int r = 0; r < m->rowCount(); ++r) {
         QStringList cells;
-        for (int c = 1; c < calls::ColFile; ++c) cells += m->text(r, c);
+        for (int c = 1; c < calls::ColFile; ++c)
+            cells += m->text(r, c);
         const QString file = m->text(r, calls::ColFile);
         cells += file.isEmpty() ? QString() : paths::toNative(file);
         rows += cells.join(QLatin1Char('|'));
@@ -91,7 +92,7 @@ quint16 closedPort() {
 class TestClientE2e : public QObject {
     Q_OBJECT
 
-private:
+  private:
     QTemporaryDir m_dir;
     DataSet m_data;  // served by the simulator
     DataSet m_small; // served byte by byte by the scripted server
@@ -136,7 +137,8 @@ private:
     // Lets every message posted so far run.
     static void drainPosted() {
         bool done = false;
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [&done] { done = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&done] { done = true; }, Qt::QueuedConnection);
         QTRY_VERIFY_WITH_TIMEOUT(done, kWait);
     }
 
@@ -144,8 +146,10 @@ private:
     // getlist with the small data set's list; returns when the list is built.
     void loginScripted(Harness& h, ScriptedServer& srv, quint32 mask) {
         srv.onLine = [&srv, this, mask](const QByteArray& line) {
-            if (line.startsWith("user,")) srv.send(m_small.accessFrame(mask, QStringLiteral("Teszt Elek")));
-            else if (line == "getlist") srv.send(m_small.listReply());
+            if (line.startsWith("user,"))
+                srv.send(m_small.accessFrame(mask, QStringLiteral("Teszt Elek")));
+            else if (line == "getlist")
+                srv.send(m_small.listReply());
         };
         Stored s;
         s.port = QString::number(srv.port());
@@ -160,8 +164,10 @@ private:
     void listThrough(int segment, QStringList& rows) {
         ScriptedServer srv;
         srv.onLine = [&](const QByteArray& line) {
-            if (line.startsWith("user,")) srv.send(m_small.accessFrame(kAll, QStringLiteral("Teszt Elek")), segment);
-            else if (line == "getlist") srv.send(m_small.listReply(), segment);
+            if (line.startsWith("user,"))
+                srv.send(m_small.accessFrame(kAll, QStringLiteral("Teszt Elek")), segment);
+            else if (line == "getlist")
+                srv.send(m_small.listReply(), segment);
         };
         Harness h;
         Stored s;
@@ -174,7 +180,7 @@ private:
         rows = dump(h.client);
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
         m_data = generate(m_dir.filePath(QStringLiteral("data")), 120, 7);
@@ -184,9 +190,8 @@ private Q_SLOTS:
         sim::SimConfig c;
         c.port = 0;
         c.folders = m_data.folders();
-        c.users = sim::SimUsers::parse(QStringLiteral("pw;Kovács Anna;%1\nlimited;Szabó Péter;%2\n")
-                                           .arg(kAll)
-                                           .arg(kLines1to4List));
+        c.users = sim::SimUsers::parse(
+            QStringLiteral("pw;Kovács Anna;%1\nlimited;Szabó Péter;%2\n").arg(kAll).arg(kLines1to4List));
         c.logToStderr = false;
         m_sim = std::make_unique<sim::RecorderServer>(std::move(c));
         connect(m_sim.get(), &sim::RecorderServer::logged, this, [this](const QString& l) { m_simLog += l; });
@@ -350,12 +355,13 @@ private Q_SLOTS:
         QVERIFY(h.view.loginButtons);
         QVERIFY(h.view.reloadEnabled());
         QCOMPARE(h.view.accessShown.last(), 0u);
-        for (const QString& cell : h.view.account) QVERIFY(cell.isEmpty());
+        for (const QString& cell : h.view.account)
+            QVERIFY(cell.isEmpty());
         QCOMPARE(h.view.status.value(1), QStringLiteral("Felhasználó:"));
         QCOMPARE(h.view.status.value(2), QStringLiteral("Idözóna: - -"));
         QCOMPARE(h.view.status.value(3), QStringLiteral("Master: Disconnect"));
         QCOMPARE(h.client.paths.activeSet(), PathSets::Which::Stored);
-        QCOMPARE(h.client.UserAccess, kAll); // kept for off-line work
+        QCOMPARE(h.client.UserAccess, kAll);        // kept for off-line work
         QCOMPARE(h.view.display.size(), displayed); // the half reply was never processed
         QVERIFY(h.client.handOver.starts.isEmpty());
         QCOMPARE(h.client.callList().model()->rowCount(), 0);
@@ -393,8 +399,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("line");
         QTest::addColumn<bool>("inBook");
         QTest::addColumn<QString>("footer"); // empty: no notice
-        QTest::newRow("bit 9, line 3, known number") << kAll << 3 << true << QStringLiteral("Fogadás innen: Vonal 3");
-        QTest::newRow("bit 9, line 8, unknown number") << kAll << 8 << false << QStringLiteral("Fogadás innen: Vonal 8");
+        QTest::newRow("bit 9, line 3, known number")
+            << kAll << 3 << true << QStringLiteral("Fogadás innen: Vonal 3");
+        QTest::newRow("bit 9, line 8, unknown number")
+            << kAll << 8 << false << QStringLiteral("Fogadás innen: Vonal 8");
         QTest::newRow("bit 9, line 0") << kAll << 0 << false << QStringLiteral("Fogadás innen: Mind");
         QTest::newRow("bit 9 clear") << kNoCallerNotice << 3 << true << QString();
     }
@@ -415,7 +423,8 @@ private Q_SLOTS:
             b.setCell(3, 1, QStringLiteral("Budapest, Fő utca 1."));
         }
 
-        srv.send(sim::frame({QStringLiteral("caller"), QStringLiteral("900001"), number, QString::number(line)}));
+        srv.send(
+            sim::frame({QStringLiteral("caller"), QStringLiteral("900001"), number, QString::number(line)}));
         QTRY_COMPARE_WITH_TIMEOUT(h.client.CallerMsd, number, kWait);
         drainPosted();
         QVERIFY(h.view.errors.isEmpty());
@@ -427,7 +436,8 @@ private Q_SLOTS:
         QVERIFY(h.view.noticeVisible);
         QCOMPARE(h.view.notice.title, kIncoming);
         QCOMPARE(h.view.notice.instruction, QStringLiteral("Hívó: ") + number);
-        QCOMPARE(h.view.notice.content, inBook ? QStringLiteral("Minta Márta\r\nBudapest, Fő utca 1.") : QStringLiteral("\r\n"));
+        QCOMPARE(h.view.notice.content,
+                 inBook ? QStringLiteral("Minta Márta\r\nBudapest, Fő utca 1.") : QStringLiteral("\r\n"));
         QCOMPARE(h.view.notice.footer, footer);
         QCOMPARE(h.view.notice.autoCloseMs, 15000);
     }
@@ -445,8 +455,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(h.client.callList().model()->rowCount(), before + 1, kWait);
         srv.send(sim::frame({QStringLiteral("newcall"),
                              QStringLiteral("out,13,6,2026. 12. 12.,10:25:00,DTM0612223344,rec900002")}));
-        srv.send(sim::frame({QStringLiteral("lost"), QStringLiteral("2026. 12. 12."), QStringLiteral("10:30:00"),
-                             QStringLiteral("06209998877"), QStringLiteral("4")}));
+        srv.send(
+            sim::frame({QStringLiteral("lost"), QStringLiteral("2026. 12. 12."), QStringLiteral("10:30:00"),
+                        QStringLiteral("06209998877"), QStringLiteral("4")}));
         QTRY_COMPARE_WITH_TIMEOUT(h.client.callList().model()->rowCount(), before + 2, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(h.client.lostCalls().rowCount(), lostBefore + 1, kWait);
         QVERIFY(h.view.errors.isEmpty());
@@ -455,14 +466,16 @@ private Q_SLOTS:
         QCOMPARE(m->text(0, calls::ColNumber), QStringLiteral("0612223344"));
         QCOMPARE(m->text(0, calls::ColDirection), QStringLiteral("Kimenö"));
         QCOMPARE(m->text(0, calls::ColPort), QStringLiteral("6"));
-        QCOMPARE(m->text(0, calls::ColFile), h.client.paths.remote.RecordPath_S + QStringLiteral("rec900002.wav"));
+        QCOMPARE(m->text(0, calls::ColFile),
+                 h.client.paths.remote.RecordPath_S + QStringLiteral("rec900002.wav"));
         QCOMPARE(m->text(1, calls::ColDate), QStringLiteral("2026. 12. 12."));
         QCOMPARE(m->text(1, calls::ColTime), QStringLiteral("10:20:30"));
         QCOMPARE(m->text(1, calls::ColNumber), QStringLiteral("06701112233"));
         QCOMPARE(m->text(1, calls::ColOperator), QStringLiteral("12"));
         QCOMPARE(m->text(1, calls::ColDirection), QStringLiteral("Bejövö"));
         QCOMPARE(m->text(1, calls::ColPort), QStringLiteral("2"));
-        QCOMPARE(m->text(1, calls::ColFile), h.client.paths.remote.RecordPath_M + QStringLiteral("rec900001.wav"));
+        QCOMPARE(m->text(1, calls::ColFile),
+                 h.client.paths.remote.RecordPath_M + QStringLiteral("rec900001.wav"));
         QCOMPARE(h.client.lostCalls().cell(3, 1), QStringLiteral("06209998877"));
         QCOMPARE(h.client.lostCalls().cell(1, 1), QStringLiteral("2026. 12. 12."));
     }
