@@ -14,7 +14,8 @@ demo=$root/demo
 data=$demo/recorder
 if [ ! -d "$data/master" ]; then
   echo "Writing demo recorder data to $data"
-  build/bin/drevan-demo-data --out "$data" --calls 400 --days 40 --users "$demo/users.txt" --lost "$data/lost.csv"
+  build/bin/drevan-demo-data --out "$data" --calls 400 --days 40 --users "$demo/users.txt" --lost "$data/lost.csv" \
+    --book "$data/Tbook.bin"
 fi
 
 profile=$demo/profile

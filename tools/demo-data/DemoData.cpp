@@ -1,5 +1,7 @@
 #include "DemoData.h"
 
+#include "book/PhoneBook.h"
+
 #include "calls/RecordLine.h"
 #include "platform/Clock.h"
 #include "platform/Codec.h"
@@ -515,6 +517,21 @@ DemoSummary generateDemoData(const DemoOptions& o) {
         summary.lostCalls = count;
     }
     if (!o.usersFile.isEmpty()) writeUsersFile(o.usersFile);
+    if (!o.bookFile.isEmpty()) {
+        // Most known callers have a name in the book; a few are left for the user to add.
+        book::PhoneBook phoneBook;
+        DemoRandom bookRng(o.seed ^ 0xB00Cull);
+        for (const CallFactory::Contact& c : factory.contacts()) {
+            if (c.name.isEmpty() || bookRng.chance(0.2) || !phoneBook.insertNumberAtTop(c.number)) continue;
+            phoneBook.setCell(book::PhoneBook::NameColumn, 1, c.name);
+            phoneBook.setCell(book::PhoneBook::AddressColumn, 1, c.address);
+            ++summary.bookRows;
+        }
+        ensureFolder(QFileInfo(o.bookFile).absolutePath());
+        QString error;
+        if (!phoneBook.saveFile(o.bookFile, &error))
+            throw AppError(AppError::Kind::FileCreate, QStringLiteral("Cannot write %1: %2").arg(o.bookFile, error));
+    }
 
     writeWhole(out.filePath(QStringLiteral("README.txt")), readmeText(o, summary, today).toUtf8());
     return summary;

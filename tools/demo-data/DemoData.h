@@ -86,12 +86,14 @@ public:
     // A random time of the working day.
     QTime workingTime();
     int nextSequence() { return ++m_sequence; }
-    void setSequence(int value) { m_sequence = value; }
-
-private:
+    // The known callers: number, name and address (a stranger has no name).
     struct Contact {
         QString number, name, address;
     };
+    const std::vector<Contact>& contacts() const { return m_contacts; }
+    void setSequence(int value) { m_sequence = value; }
+
+private:
     const Contact& pickContact();
     DemoRandom m_rng;
     std::vector<Contact> m_contacts;
@@ -118,6 +120,7 @@ struct DemoOptions {
     WavMode wavMode = WavMode::Real;
     QString usersFile; // empty: none
     QString lostFile;  // empty: none
+    QString bookFile;  // empty: none; else a phone book (Tbook.bin) naming most known callers
     bool force = false; // replace an earlier data set in outDir
 };
 
@@ -128,6 +131,7 @@ struct DemoSummary {
     int unknownNumbers = 0;
     int recordFiles = 0;
     int lostCalls = 0;
+    int bookRows = 0;
 };
 
 DemoSummary generateDemoData(const DemoOptions& options); // throws AppError

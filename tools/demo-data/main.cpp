@@ -43,9 +43,12 @@ int main(int argc, char** argv) {
     const QCommandLineOption lostOpt(QStringLiteral("lost"),
                                      QStringLiteral("Also write a sample lost-calls file (date;time;number;name;address;line)."),
                                      QStringLiteral("FILE"));
+    const QCommandLineOption bookOpt(QStringLiteral("book"),
+                                     QStringLiteral("Also write a phone book (Tbook.bin) naming most known callers."),
+                                     QStringLiteral("FILE"));
     const QCommandLineOption forceOpt(QStringLiteral("force"),
                                       QStringLiteral("Replace the master/ and slave/ folders of an earlier run in DIR."));
-    for (const auto* o : {&outOpt, &callsOpt, &daysOpt, &seedOpt, &todayOpt, &wavOpt, &usersOpt, &lostOpt, &forceOpt})
+    for (const auto* o : {&outOpt, &callsOpt, &daysOpt, &seedOpt, &todayOpt, &wavOpt, &usersOpt, &lostOpt, &bookOpt, &forceOpt})
         p.addOption(*o);
     p.process(app);
 
@@ -73,6 +76,7 @@ int main(int argc, char** argv) {
     if (!parseWavMode(p.value(wavOpt), &o.wavMode)) return fail(QStringLiteral("--wav-mode must be real, empty or none"));
     o.usersFile = p.value(usersOpt);
     o.lostFile = p.value(lostOpt);
+    o.bookFile = p.value(bookOpt);
     o.force = p.isSet(forceOpt);
 
     try {
@@ -83,6 +87,7 @@ int main(int argc, char** argv) {
             << QDir::toNativeSeparators(QDir(o.outDir).absolutePath()) << "\n";
         if (!o.lostFile.isEmpty()) out << "Wrote " << s.lostCalls << " lost calls to " << o.lostFile << "\n";
         if (!o.usersFile.isEmpty()) out << "Wrote users to " << o.usersFile << "\n";
+        if (!o.bookFile.isEmpty()) out << "Wrote " << s.bookRows << " phone-book rows to " << o.bookFile << "\n";
     } catch (const drevan::AppError& e) {
         return fail(e.message());
     }
