@@ -141,6 +141,13 @@ void MainWindow::syncExportsFromWidgets() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     m_client->FormCloseQuery();
+    if (m_client->isLongStepRunning()) {
+        // The step sees the abort flag at its next pause; the close steps run once it has
+        // unwound, never in the middle of it.
+        event->ignore();
+        QTimer::singleShot(50, this, &QWidget::close);
+        return;
+    }
     if (!m_closed) {
         m_closed = true;
         syncExportsFromWidgets();
