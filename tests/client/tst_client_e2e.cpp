@@ -240,6 +240,24 @@ class TestClientE2e : public QObject {
         QCOMPARE(h.client.callList().model()->rowCount(), m_data.summary.calls);
         QCOMPARE(h.client.callList().deletedCount(), m_data.summary.withoutRecording);
         QVERIFY(h.client.handOver.starts.isEmpty());
+
+        // The user disconnects: back to off-line with an empty list; the byte count stays.
+        const qint64 received = h.client.receivedBytes();
+        QVERIFY(received > 0);
+        h.client.DisconnectButtonClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!h.client.UserConnected, kWait);
+        drainPosted();
+        QVERIFY(h.client.OffLineMode);
+        QCOMPARE(h.view.title(), kTitle);
+        QVERIFY(h.view.loginButtons);
+        QCOMPARE(h.view.accessShown.last(), 0u);
+        QCOMPARE(h.client.callList().model()->rowCount(), 0);
+        QCOMPARE(h.client.UserAccess, kAll);
+        QCOMPARE(h.client.paths.activeSet(), PathSets::Which::Stored);
+        QCOMPARE(h.view.status.value(3), QStringLiteral("Master: Disconnect"));
+        QCOMPARE(h.client.receivedBytes(), received);
+        QCOMPARE(h.listsBuilt, 1);
+        QVERIFY(h.view.errors.isEmpty());
     }
 
     void rejectedLoginKeepsTheNoticeAndTheMask_data() {
@@ -286,7 +304,15 @@ class TestClientE2e : public QObject {
 
     // No server: the error dialog, then the local search of the stored folders under the
     // stored mask. It must list exactly what the server lists to a user with that mask.
+    void noServerSearchesTheStoredFolders_data() {
+        QTest::addColumn<QString>("port"); // empty: a port nobody listens on
+        QTest::newRow("connection refused") << QString();
+        QTest::newRow("unknown service name") << QStringLiteral("nincs-ilyen-szolgaltatas");
+        QTest::newRow("port 0") << QStringLiteral("0");
+        QTest::newRow("port above 65535") << QStringLiteral("65536");
+    }
     void noServerSearchesTheStoredFolders() {
+        QFETCH(QString, port);
         QStringList online;
         {
             Harness h;
@@ -308,6 +334,7 @@ class TestClientE2e : public QObject {
         s.access = kLines1to4List;
         writeSettings(s, m_data);
         h.client.FormShow();
+        if (!port.isEmpty()) h.view.port = port; // as typed into the port box
         h.client.Login(QStringLiteral("limited"), false);
 
         QTRY_COMPARE_WITH_TIMEOUT(h.listsBuilt, 1, kWait);
