@@ -9,6 +9,7 @@
 #include "calls/LocalSearch.h"
 #include "config/PathSets.h"
 #include "config/Settings.h"
+#include "link/HandOverSink.h"
 #include "link/ReplyProcessor.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
@@ -24,44 +25,7 @@ using namespace drevan::calls;
 
 namespace {
 
-// Collects what a datfiles reply hands over; every other section is of no interest
-// off-line.
-class HandOverSink : public link::ReplySink {
-  public:
-    explicit HandOverSink(quint32 access) : m_access(access) {}
-    HandOver lists;
-    bool buildRequested = false;
-
-    quint32 userAccess() const override { return m_access; }
-    QString currentUser() const override { return QString(); }
-    FPathList remotePaths() const override { return FPathList(); }
-    qint64 receivedBytes() const override { return 0; }
-    bool accessAccepted() const override { return false; }
-    void addToDisplay(const QStringList&) override {}
-    void showReceivedBytes(const QString&) override {}
-    void datfiles(const QStringList& starts, const QStringList& ends, const QStringList& wavs) override {
-        lists.starts += starts;
-        lists.ends += ends;
-        lists.audioFiles += wavs;
-    }
-    void pathlist(const QString&, const QString&) override {}
-    void access(const link::AccessSection&) override {}
-    void lost(const link::LostCall&) override {}
-    void ldata(const link::LdataSection&) override {}
-    void state(const link::DeviceState&) override {}
-    void newcall(const link::NewCallRow&) override {}
-    void caller(const link::CallerSection&) override {}
-    void exit() override {}
-    void setServiceDisplayVisible(bool) override {}
-    void convertRemotePaths(link::PathSection) override {}
-    void requestBuildList() override { buildRequested = true; }
-    void requestApplyAccess(quint32) override {}
-    void requestNotice(link::Notice, qint64) override {}
-    void requestShowTelNums() override {}
-
-  private:
-    quint32 m_access;
-};
+using link::HandOverSink;
 
 struct Options {
     std::optional<QString> master;
