@@ -30,6 +30,20 @@ class Breather {
     QElapsedTimer m_clock;
 };
 
+// The key of a recording name, letter case ignored. Qt's general folding costs as much
+// as the rest of a record's work; the names a recorder writes are ASCII, whose folding
+// is plain lower case, so only other names go through it.
+QString nameKey(QStringView name) {
+    QString key(name.size(), Qt::Uninitialized);
+    QChar* out = key.data();
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) return name.toString().toCaseFolded();
+        *out++ = u >= u'A' && u <= u'Z' ? QChar(char16_t(u + (u'a' - u'A'))) : c;
+    }
+    return key;
+}
+
 } // namespace
 
 BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
@@ -52,7 +66,7 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
     QHash<QString, qsizetype> recordings;
     recordings.reserve(lists.audioFiles.size());
     for (qsizetype i = 0; i < lists.audioFiles.size(); ++i) {
-        QString key = paths::baseFileName(lists.audioFiles[i]).toCaseFolded();
+        QString key = nameKey(paths::baseFileName(lists.audioFiles[i]));
         if (!recordings.contains(key)) recordings.insert(std::move(key), i);
     }
     if (progress) {
@@ -125,8 +139,7 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
             continue;
         }
 
-        const auto found =
-            end.size() >= 5 ? recordings.constFind(end[4].toString().toCaseFolded()) : recordings.constEnd();
+        const auto found = end.size() >= 5 ? recordings.constFind(nameKey(end[4])) : recordings.constEnd();
         if (found == recordings.constEnd()) {
             row.fileLength = CallStore::kNoRecordingBit;
             ++result.missing;

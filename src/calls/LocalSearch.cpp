@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <vector>
 
 namespace drevan::calls {
 namespace {
@@ -42,6 +43,52 @@ QStringList textLines(const QString& text) {
     return lines;
 }
 
+// A recordings folder holds a name per call: the sort compares each name about log2(n)
+// times, so each name is folded once. For two ASCII names, comparing the folded names is
+// exactly the case-insensitive comparison; any other pair is left to Qt's.
+struct SortKey {
+    QString folded;
+    bool ascii = true;
+    qsizetype index = 0;
+};
+
+SortKey sortKey(const QString& name, qsizetype index) {
+    SortKey k;
+    k.index = index;
+    k.folded = name;
+    QChar* out = k.folded.data();
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c >= 0x80) {
+            k.ascii = false;
+            break;
+        }
+        if (c >= u'A' && c <= u'Z') out[i] = QChar(char16_t(c + (u'a' - u'A')));
+    }
+    return k;
+}
+
+// Name order, letter case ignored; names that differ only in case in their exact order.
+QList<FileDetails> sortedByName(QList<FileDetails> files) {
+    std::vector<SortKey> keys;
+    keys.reserve(size_t(files.size()));
+    for (qsizetype i = 0; i < files.size(); ++i)
+        keys.push_back(sortKey(files[i].name, i));
+    const QList<FileDetails>& byIndex = files;
+    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+        const QString& na = byIndex[a.index].name;
+        const QString& nb = byIndex[b.index].name;
+        const int c = a.ascii && b.ascii ? QString::compare(a.folded, b.folded, Qt::CaseSensitive)
+                                         : na.compare(nb, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : na < nb;
+    });
+    QList<FileDetails> sorted;
+    sorted.reserve(files.size());
+    for (const SortKey& k : keys)
+        sorted.append(std::move(files[k.index]));
+    return sorted;
+}
+
 bool breathe(const LocalSearchHooks& hooks) {
     return !hooks.breathe || hooks.breathe();
 }
@@ -62,17 +109,15 @@ QList<FileDetails> findFiles(const QString& windowsFolder, const QString& mask) 
     const QDir dir(native);
     if (native.isEmpty() || !dir.exists()) return found;
     // Regular files only: a pipe or device named like a record file would block the read.
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::NoSort);
+    // Unsorted, not NoSort: NoSort means the folder's default order, a sort by name that
+    // lowers every name, and the order is made below anyway.
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Unsorted);
     for (const QFileInfo& info : entries) {
-        if (!matchesMask(info.fileName(), mask)) continue;
-        found.append(
-            {location, info.fileName(), info.filePath(), info.size(), info.lastModified().toLocalTime()});
+        const QString name = info.fileName();
+        if (!matchesMask(name, mask)) continue;
+        found.append({location, name, info.filePath(), info.size(), info.lastModified().toLocalTime()});
     }
-    std::sort(found.begin(), found.end(), [](const FileDetails& a, const FileDetails& b) {
-        const int c = a.name.compare(b.name, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a.name < b.name;
-    });
-    return found;
+    return sortedByName(std::move(found));
 }
 
 QStringList recordFolders(const FPathList& p) {
