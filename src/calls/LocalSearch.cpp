@@ -102,7 +102,12 @@ void FindFileFileMatch(const QString& mask, const FileDetails& file, LocalSearch
         results.audioFiles.append(file.location + file.name);
 }
 
-QList<FileDetails> findFiles(const QString& windowsFolder, const QString& mask) {
+namespace {
+
+// The folder listing behind findFiles. Size and time cost a stat and a time-zone
+// conversion per file, about two thirds of listing a recordings folder, and a recording
+// is only ever named; `withFacts` false leaves them empty.
+QList<FileDetails> listFolder(const QString& windowsFolder, const QString& mask, bool withFacts) {
     QList<FileDetails> found;
     const QString location = folderWithSlash(windowsFolder);
     const QString native = paths::toNative(location);
@@ -115,9 +120,18 @@ QList<FileDetails> findFiles(const QString& windowsFolder, const QString& mask) 
     for (const QFileInfo& info : entries) {
         const QString name = info.fileName();
         if (!matchesMask(name, mask)) continue;
-        found.append({location, name, info.filePath(), info.size(), info.lastModified().toLocalTime()});
+        if (withFacts)
+            found.append({location, name, info.filePath(), info.size(), info.lastModified().toLocalTime()});
+        else
+            found.append({location, name, info.filePath(), 0, QDateTime()});
     }
     return sortedByName(std::move(found));
+}
+
+} // namespace
+
+QList<FileDetails> findFiles(const QString& windowsFolder, const QString& mask) {
+    return listFolder(windowsFolder, mask, true);
 }
 
 QStringList recordFolders(const FPathList& p) {
@@ -149,7 +163,7 @@ std::optional<QStringList> LocalSearch(const FPathList& paths, const LocalSearch
     if (!breathe(hooks)) return std::nullopt;
 
     for (const QString& folder : recordingFolders(paths)) {
-        for (const FileDetails& file : findFiles(folder, recordingFileMask()))
+        for (const FileDetails& file : listFolder(folder, recordingFileMask(), false))
             FindFileFileMatch(recordingFileMask(), file, results);
     }
     if (!breathe(hooks)) return std::nullopt;
