@@ -16,6 +16,7 @@
 #include "calls/LocalSearch.h"
 #include "calls/RecordLine.h"
 #include "config/PathList.h"
+#include "link/HandOverSink.h"
 #include "link/ReplyProcessor.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
@@ -146,40 +147,6 @@ struct Summary {
     double worstSort = 0;
     long peakKiB = 0;
     int rows = 0;
-};
-
-// Collects what a datfiles reply hands over; the other sections do not occur off-line.
-class HandOverSink : public link::ReplySink {
-  public:
-    HandOver lists;
-    bool buildRequested = false;
-
-    quint32 userAccess() const override { return 0xFFFFFFFFu; }
-    QString currentUser() const override { return QString(); }
-    FPathList remotePaths() const override { return FPathList(); }
-    qint64 receivedBytes() const override { return 0; }
-    bool accessAccepted() const override { return false; }
-    void addToDisplay(const QStringList&) override {}
-    void showReceivedBytes(const QString&) override {}
-    void datfiles(const QStringList& starts, const QStringList& ends, const QStringList& wavs) override {
-        lists.starts += starts;
-        lists.ends += ends;
-        lists.audioFiles += wavs;
-    }
-    void pathlist(const QString&, const QString&) override {}
-    void access(const link::AccessSection&) override {}
-    void lost(const link::LostCall&) override {}
-    void ldata(const link::LdataSection&) override {}
-    void state(const link::DeviceState&) override {}
-    void newcall(const link::NewCallRow&) override {}
-    void caller(const link::CallerSection&) override {}
-    void exit() override {}
-    void setServiceDisplayVisible(bool) override {}
-    void convertRemotePaths(link::PathSection) override {}
-    void requestBuildList() override { buildRequested = true; }
-    void requestApplyAccess(quint32) override {}
-    void requestNotice(link::Notice, qint64) override {}
-    void requestShowTelNums() override {}
 };
 
 QString dataDir(const QString& cache, int calls) {
@@ -320,7 +287,7 @@ int runSize(int calls, const QString& dir, int reportFd) {
             for (const QString& folder : recordFolders(paths)) {
                 const QDir d(paths::toNative(folder));
                 for (const QString& name :
-                     d.entryList({QStringLiteral("*.dat")}, QDir::Files, QDir::NoSort)) {
+                     d.entryList({QStringLiteral("*.dat")}, QDir::Files, QDir::Unsorted)) {
                     QFile f(d.filePath(name));
                     if (f.open(QIODevice::ReadOnly)) bytes += f.readAll().size();
                     ++recordFiles;
@@ -342,14 +309,16 @@ int runSize(int calls, const QString& dir, int reportFd) {
         [&] { return QStringLiteral("%1 entries").arg(entries); });
     qint64 infos = 0;
     steps.run(
-        QStringLiteral("list Voicelogs (QDir, stat)"),
+        QStringLiteral("diag: list Voicelogs (QDir)"),
         [&] {
             for (const QString& folder : recordingFolders(paths))
                 infos += QDir(paths::toNative(folder))
-                             .entryInfoList(QDir::Files | QDir::Hidden, QDir::NoSort)
+                             .entryInfoList(QDir::Files | QDir::Hidden, QDir::Unsorted)
                              .size();
         },
-        [&] { return QStringLiteral("%1 QFileInfo, as the search lists").arg(infos); });
+        [&] {
+            return QStringLiteral("%1 QFileInfo, names only, as the search lists recordings").arg(infos);
+        });
 
     // The road.
     int breaths = 0;
@@ -378,7 +347,7 @@ int runSize(int calls, const QString& dir, int reportFd) {
         return true;
     };
     std::optional<QStringList> reply;
-    HandOverSink sink;
+    link::HandOverSink sink(0xFFFFFFFFu);
     BuildResult built;
     QElapsedTimer road;
     road.start();
