@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 
 #include <limits>
+#include <vector>
 
 namespace drevan::calls {
 namespace {
@@ -30,18 +31,22 @@ class Breather {
     QElapsedTimer m_clock;
 };
 
-// The key of a recording name, letter case ignored. Qt's general folding costs as much
-// as the rest of a record's work; the names a recorder writes are ASCII, whose folding
-// is plain lower case, so only other names go through it.
-QString nameKey(QStringView name) {
-    QString key(name.size(), Qt::Uninitialized);
-    QChar* out = key.data();
+// Appends the key of a recording name, letter case ignored, to `out`. Qt's general
+// folding costs as much as the rest of a record's work; the names a recorder writes are
+// ASCII, whose folding is plain lower case, so only other names go through it.
+void appendNameKey(QStringView name, QString& out) {
+    for (const QChar c : name)
+        if (c.unicode() >= 0x80) {
+            out += name.toString().toCaseFolded();
+            return;
+        }
+    const qsizetype at = out.size();
+    out.resize(at + name.size());
+    QChar* dst = out.data() + at;
     for (const QChar c : name) {
         const char16_t u = c.unicode();
-        if (u >= 0x80) return name.toString().toCaseFolded();
-        *out++ = u >= u'A' && u <= u'Z' ? QChar(char16_t(u + (u'a' - u'A'))) : c;
+        *dst++ = u >= u'A' && u <= u'Z' ? QChar(char16_t(u + (u'a' - u'A'))) : c;
     }
-    return key;
 }
 
 } // namespace
@@ -62,13 +67,26 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
     if (progress) progress->setLine(0, BuildProgress::totalText(static_cast<int>(records)));
     if (breather.now()) return {BuildResult::Aborted};
 
-    // `Sublist`: the first recording of each name, letter case ignored.
-    QHash<QString, qsizetype> recordings;
+    // `Sublist`: the first recording of each name, letter case ignored. The keys stand
+    // end to end in one text and the index holds views of it: a million recordings as a
+    // million separate strings cost more to allocate, reach and free than the look-ups.
+    QString recordingKeys;
+    std::vector<std::pair<qsizetype, qsizetype>> keySpans; // offset and length per recording
+    keySpans.reserve(static_cast<size_t>(lists.audioFiles.size()));
+    for (const QString& path : std::as_const(lists.audioFiles)) {
+        const qsizetype at = recordingKeys.size();
+        appendNameKey(paths::baseFileName(path), recordingKeys);
+        keySpans.emplace_back(at, recordingKeys.size() - at);
+    }
+    QHash<QStringView, qsizetype> recordings; // views of recordingKeys, which no longer changes
     recordings.reserve(lists.audioFiles.size());
     for (qsizetype i = 0; i < lists.audioFiles.size(); ++i) {
-        QString key = nameKey(paths::baseFileName(lists.audioFiles[i]));
-        if (!recordings.contains(key)) recordings.insert(std::move(key), i);
+        const auto [offset, length] = keySpans[static_cast<size_t>(i)];
+        const QStringView key(recordingKeys.constData() + offset, length);
+        if (!recordings.contains(key)) recordings.insert(key, i);
     }
+    keySpans = {};
+    QString endKey; // reused for every record: no allocation per look-up
     if (progress) {
         progress->setLine(1, BuildProgress::filesText(static_cast<int>(lists.audioFiles.size())));
         progress->setRange(static_cast<int>(records));
@@ -139,7 +157,12 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
             continue;
         }
 
-        const auto found = end.size() >= 5 ? recordings.constFind(nameKey(end[4])) : recordings.constEnd();
+        auto found = recordings.constEnd();
+        if (end.size() >= 5) {
+            endKey.resize(0);
+            appendNameKey(end[4], endKey);
+            found = recordings.constFind(QStringView(endKey));
+        }
         if (found == recordings.constEnd()) {
             row.fileLength = CallStore::kNoRecordingBit;
             ++result.missing;
