@@ -78,6 +78,7 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
         appendNameKey(paths::baseFileName(path), recordingKeys);
         keySpans.emplace_back(at, recordingKeys.size() - at);
     }
+    recordingKeys.squeeze(); // the growth reserve would stay for the whole build
     QHash<QStringView, qsizetype> recordings; // views of recordingKeys, which no longer changes
     recordings.reserve(lists.audioFiles.size());
     for (qsizetype i = 0; i < lists.audioFiles.size(); ++i) {
