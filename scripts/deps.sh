@@ -6,7 +6,7 @@ what=${1:-build}
 pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-multimedia-dev libbotan-2-dev libsndfile1-dev
       qt6-qpa-plugins fonts-dejavu-core)
 case "$what" in
-  test) pkgs+=(xvfb xauth clang libclang-rt-14-dev) ;;
+  fuzz) pkgs+=(clang libclang-rt-14-dev libfuzzer-14-dev) ;;
   demo) pkgs+=(xvfb xauth) ;;
 esac
 missing=()
