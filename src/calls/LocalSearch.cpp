@@ -5,10 +5,15 @@
 #include "platform/Errors.h"
 #include "platform/NativePath.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 namespace drevan::calls {
@@ -25,68 +30,113 @@ bool matchesMask(const QString& name, const QString& mask) {
     return name.size() > ext.size() - 1 && name.endsWith(ext, Qt::CaseInsensitive);
 }
 
-// Lines as the platform's text reader gives them: split at CR, LF or CR LF, no line
-// after a final line break.
-QStringList textLines(const QString& text) {
-    QStringList lines;
-    qsizetype i = 0;
+// Appends the lines of `text` to `out`, each followed by `suffix`: split as the platform's
+// text reader splits, at CR, LF or CR LF, with no line after a final line break. Empty
+// lines are left out: one would pair every later start line with the wrong end line.
+// Each reply line is made in one go from the text, not cut out first and then extended.
+qsizetype appendLines(const QString& text, const QString& suffix, QStringList& out) {
+    qsizetype added = 0;
+    const QChar* data = text.constData();
     const qsizetype n = text.size();
+    qsizetype i = 0;
     while (i < n) {
         qsizetype j = i;
-        while (j < n && text[j] != QLatin1Char('\r') && text[j] != QLatin1Char('\n'))
+        while (j < n && data[j] != QLatin1Char('\r') && data[j] != QLatin1Char('\n'))
             ++j;
-        lines.append(text.mid(i, j - i));
-        if (j < n && text[j] == QLatin1Char('\r')) ++j;
-        if (j < n && text[j] == QLatin1Char('\n')) ++j;
+        if (j > i) {
+            QString line(j - i + suffix.size(), Qt::Uninitialized);
+            QChar* dst = line.data();
+            std::copy(data + i, data + j, dst);
+            std::copy(suffix.constBegin(), suffix.constEnd(), dst + (j - i));
+            out.append(std::move(line));
+            ++added;
+        }
+        if (j < n && data[j] == QLatin1Char('\r')) ++j;
+        if (j < n && data[j] == QLatin1Char('\n')) ++j;
         i = j;
     }
-    return lines;
+    return added;
 }
 
-// A recordings folder holds a name per call: the sort compares each name about log2(n)
-// times, so each name is folded once. For two ASCII names, comparing the folded names is
-// exactly the case-insensitive comparison; any other pair is left to Qt's.
-struct SortKey {
-    QString folded;
-    bool ascii = true;
-    qsizetype index = 0;
-};
-
-SortKey sortKey(const QString& name, qsizetype index) {
-    SortKey k;
-    k.index = index;
-    k.folded = name;
-    QChar* out = k.folded.data();
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const char16_t c = name[i].unicode();
-        if (c >= 0x80) {
-            k.ascii = false;
-            break;
+// The names of the regular files in a folder that match the mask, in the folder's own
+// order. A recordings folder holds a file per call: plain readdir with the entry's type
+// costs a fraction of a QFileInfo per entry, and only links and file systems that give no
+// type are asked with stat. Links count as what they point to, as for any file reader.
+std::vector<QString> matchingNames(const QString& native, const QString& mask) {
+    std::vector<QString> names;
+    if (native.isEmpty()) return names;
+    DIR* dir = ::opendir(QFile::encodeName(native).constData());
+    if (!dir) return names;
+    const int fd = ::dirfd(dir);
+    QStringDecoder decoder(QStringConverter::System, QStringConverter::Flag::Stateless);
+    while (const dirent* e = ::readdir(dir)) {
+        if (e->d_type != DT_REG) {
+            if (e->d_type != DT_UNKNOWN && e->d_type != DT_LNK) continue;
+            struct stat st {};
+            if (::fstatat(fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
         }
-        if (c >= u'A' && c <= u'Z') out[i] = QChar(char16_t(c + (u'a' - u'A')));
+        // A name that does not decode cleanly could not be opened again by its text:
+        // such files are not listed at all.
+        QString name = decoder.decode(QByteArrayView(e->d_name, qsizetype(std::strlen(e->d_name))));
+        if (decoder.hasError()) {
+            decoder.resetState();
+            continue;
+        }
+        if (matchesMask(name, mask)) names.push_back(std::move(name));
     }
-    return k;
+    ::closedir(dir);
+    return names;
 }
 
 // Name order, letter case ignored; names that differ only in case in their exact order.
-QList<FileDetails> sortedByName(QList<FileDetails> files) {
-    std::vector<SortKey> keys;
-    keys.reserve(size_t(files.size()));
-    for (qsizetype i = 0; i < files.size(); ++i)
-        keys.push_back(sortKey(files[i].name, i));
-    const QList<FileDetails>& byIndex = files;
+// The sort compares each name about log2(n) times, so each name is folded once, into one
+// shared byte buffer: for two ASCII names, comparing the folded bytes is exactly the
+// case-insensitive comparison; any other pair is left to Qt's. Returns the indices of
+// `names` in that order, so that only small keys move during the sort.
+struct SortKey {
+    std::string_view folded;
+    quint32 index = 0;
+    bool ascii = true;
+};
+
+std::vector<quint32> nameOrder(const std::vector<QString>& names) {
+    std::string buffer;
+    size_t total = 0;
+    for (const QString& name : names)
+        total += size_t(name.size());
+    buffer.reserve(total);
+    std::vector<SortKey> keys(names.size());
+    std::vector<size_t> offsets(names.size());
+    for (size_t k = 0; k < names.size(); ++k) {
+        const QString& name = names[k];
+        keys[k].index = quint32(k);
+        offsets[k] = buffer.size();
+        for (const QChar ch : name) {
+            const char16_t c = ch.unicode();
+            if (c >= 0x80) {
+                keys[k].ascii = false;
+                break;
+            }
+            buffer.push_back(char(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c));
+        }
+        if (!keys[k].ascii) buffer.resize(offsets[k]);
+    }
+    // The buffer is complete and never grows again: the views stay valid.
+    for (size_t k = 0; k < names.size(); ++k)
+        if (keys[k].ascii)
+            keys[k].folded = std::string_view(buffer.data() + offsets[k], size_t(names[k].size()));
+    std::vector<size_t>().swap(offsets);
     std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
-        const QString& na = byIndex[a.index].name;
-        const QString& nb = byIndex[b.index].name;
-        const int c = a.ascii && b.ascii ? QString::compare(a.folded, b.folded, Qt::CaseSensitive)
-                                         : na.compare(nb, Qt::CaseInsensitive);
+        const QString& na = names[a.index];
+        const QString& nb = names[b.index];
+        const int c = a.ascii && b.ascii ? a.folded.compare(b.folded) : na.compare(nb, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : na < nb;
     });
-    QList<FileDetails> sorted;
-    sorted.reserve(files.size());
+    std::vector<quint32> order;
+    order.reserve(keys.size());
     for (const SortKey& k : keys)
-        sorted.append(std::move(files[k.index]));
-    return sorted;
+        order.push_back(k.index);
+    return order;
 }
 
 bool breathe(const LocalSearchHooks& hooks) {
@@ -104,34 +154,42 @@ void FindFileFileMatch(const QString& mask, const FileDetails& file, LocalSearch
 
 namespace {
 
-// The folder listing behind findFiles. Size and time cost a stat and a time-zone
-// conversion per file, about two thirds of listing a recordings folder, and a recording
-// is only ever named; `withFacts` false leaves them empty.
-QList<FileDetails> listFolder(const QString& windowsFolder, const QString& mask, bool withFacts) {
+QString nativeFolder(const QString& location) {
+    QString native = paths::toNative(location);
+    if (!native.isEmpty() && !native.endsWith(QLatin1Char('/'))) native += QLatin1Char('/');
+    return native;
+}
+
+// The record files of a folder with their size and local last-write time, in name order.
+QList<FileDetails> listRecordFiles(const QString& windowsFolder, const QString& mask) {
     QList<FileDetails> found;
     const QString location = folderWithSlash(windowsFolder);
-    const QString native = paths::toNative(location);
-    const QDir dir(native);
-    if (native.isEmpty() || !dir.exists()) return found;
-    // Regular files only: a pipe or device named like a record file would block the read.
-    // Unsorted, not NoSort: NoSort means the folder's default order, a sort by name that
-    // lowers every name, and the order is made below anyway.
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Unsorted);
-    for (const QFileInfo& info : entries) {
-        const QString name = info.fileName();
-        if (!matchesMask(name, mask)) continue;
-        if (withFacts)
-            found.append({location, name, info.filePath(), info.size(), info.lastModified().toLocalTime()});
-        else
-            found.append({location, name, info.filePath(), 0, QDateTime()});
+    const QString native = nativeFolder(location);
+    std::vector<QString> names = matchingNames(native, mask);
+    found.reserve(qsizetype(names.size()));
+    for (const quint32 k : nameOrder(names)) {
+        const QString path = native + names[k];
+        const QFileInfo info(path);
+        found.append({location, std::move(names[k]), path, info.size(), info.lastModified().toLocalTime()});
     }
-    return sortedByName(std::move(found));
+    return found;
+}
+
+// The recordings of a folder, each as its full Windows-form path, in name order. A
+// recording is only ever named: size and time would cost a stat and a time-zone
+// conversion per file, most of listing a recordings folder.
+void listRecordings(const QString& windowsFolder, QStringList& out) {
+    const QString location = folderWithSlash(windowsFolder);
+    const std::vector<QString> names = matchingNames(nativeFolder(location), recordingFileMask());
+    out.reserve(out.size() + qsizetype(names.size()));
+    for (const quint32 k : nameOrder(names))
+        out.append(location + names[k]);
 }
 
 } // namespace
 
 QList<FileDetails> findFiles(const QString& windowsFolder, const QString& mask) {
-    return listFolder(windowsFolder, mask, true);
+    return listRecordFiles(windowsFolder, mask);
 }
 
 QStringList recordFolders(const FPathList& p) {
@@ -162,14 +220,17 @@ std::optional<QStringList> LocalSearch(const FPathList& paths, const LocalSearch
     if (results.recordFiles.isEmpty()) return std::nullopt;
     if (!breathe(hooks)) return std::nullopt;
 
-    for (const QString& folder : recordingFolders(paths)) {
-        for (const FileDetails& file : listFolder(folder, recordingFileMask(), false))
-            FindFileFileMatch(recordingFileMask(), file, results);
-    }
+    // Straight to the list the file-found event fills for this mask.
+    for (const QString& folder : recordingFolders(paths))
+        listRecordings(folder, results.audioFiles);
     if (!breathe(hooks)) return std::nullopt;
 
     if (hooks.clearDisplay) hooks.clearDisplay();
-    QStringList dataFiles;
+    // The record lines go straight into the reply; their count is known only at the end.
+    QStringList reply;
+    reply.reserve(results.audioFiles.size() + 4);
+    reply << QStringLiteral("datfiles") << QString();
+    qsizetype dataLines = 0;
     for (const FileDetails& file : std::as_const(results.recordFiles)) {
         QFile f(file.nativePath);
         if (!f.open(QIODevice::ReadOnly))
@@ -181,17 +242,12 @@ std::optional<QStringList> LocalSearch(const FPathList& paths, const LocalSearch
                                                          .arg(file.location + file.name, f.errorString()));
         // The short date format the program sets at start, of the local last-write time.
         const QString suffix = QLatin1Char(',') + formatCallDate(file.modifiedTime.toLocalTime().date());
-        for (const QString& line : textLines(codec::decodeWithBom(bytes))) {
-            // An empty line would pair every later start line with the wrong end line.
-            if (line.isEmpty()) continue;
-            dataFiles.append(line + suffix);
-        }
+        dataLines += appendLines(codec::decodeWithBom(bytes), suffix, reply);
     }
+    reply[1] = QString::number(dataLines);
 
-    QStringList reply;
-    reply.reserve(dataFiles.size() + results.audioFiles.size() + 4);
-    reply << QStringLiteral("datfiles") << QString::number(dataFiles.size()) << dataFiles;
-    reply << QStringLiteral("wavs") << QString::number(results.audioFiles.size()) << results.audioFiles;
+    reply << QStringLiteral("wavs") << QString::number(results.audioFiles.size());
+    reply.append(std::move(results.audioFiles));
     return reply;
 }
 
