@@ -24,7 +24,7 @@ QString folderWithSlash(const QString& folder) {
 }
 
 // The masks are "*.<ext>"; Windows matches them without regard to case.
-bool matchesMask(const QString& name, const QString& mask) {
+bool matchesMask(QStringView name, const QString& mask) {
     if (!mask.startsWith(QLatin1String("*."))) return false;
     const QStringView ext = QStringView(mask).mid(1); // ".dat"
     return name.size() > ext.size() - 1 && name.endsWith(ext, Qt::CaseInsensitive);
@@ -58,15 +58,17 @@ qsizetype appendLines(const QString& text, const QString& suffix, QStringList& o
     return added;
 }
 
-// The names of the regular files in a folder that match the mask, in the folder's own
-// order. A recordings folder holds a file per call: plain readdir with the entry's type
-// costs a fraction of a QFileInfo per entry, and only links and file systems that give no
-// type are asked with stat. Links count as what they point to, as for any file reader.
-std::vector<QString> matchingNames(const QString& native, const QString& mask) {
-    std::vector<QString> names;
-    if (native.isEmpty()) return names;
+// The regular files of a folder whose names match the mask, in the folder's own order,
+// each as `prefix` followed by its name: a recording is wanted as its full path, which is
+// then made once, not from a name made before. A recordings folder holds a file per call:
+// plain readdir with the entry's type costs a fraction of a QFileInfo per entry, and only
+// links and file systems that give no type are asked with stat. Links count as what they
+// point to, as for any file reader.
+std::vector<QString> matchingFiles(const QString& native, const QString& mask, const QString& prefix) {
+    std::vector<QString> files;
+    if (native.isEmpty()) return files;
     DIR* dir = ::opendir(QFile::encodeName(native).constData());
-    if (!dir) return names;
+    if (!dir) return files;
     const int fd = ::dirfd(dir);
     QStringDecoder decoder(QStringConverter::System, QStringConverter::Flag::Stateless);
     while (const dirent* e = ::readdir(dir)) {
@@ -75,40 +77,46 @@ std::vector<QString> matchingNames(const QString& native, const QString& mask) {
             struct stat st {};
             if (::fstatat(fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
         }
+        const QByteArrayView encoded(e->d_name, qsizetype(std::strlen(e->d_name)));
+        // A UTF-16 name is never longer than its encoded form.
+        QString file(prefix.size() + encoded.size(), Qt::Uninitialized);
+        QChar* out = std::copy(prefix.constBegin(), prefix.constEnd(), file.data());
+        out = decoder.appendToBuffer(out, encoded);
         // A name that does not decode cleanly could not be opened again by its text:
         // such files are not listed at all.
-        QString name = decoder.decode(QByteArrayView(e->d_name, qsizetype(std::strlen(e->d_name))));
         if (decoder.hasError()) {
             decoder.resetState();
             continue;
         }
-        if (matchesMask(name, mask)) names.push_back(std::move(name));
+        file.truncate(out - file.constData());
+        if (matchesMask(QStringView(file).sliced(prefix.size()), mask)) files.push_back(std::move(file));
     }
     ::closedir(dir);
-    return names;
+    return files;
 }
 
 // Name order, letter case ignored; names that differ only in case in their exact order.
-// The sort compares each name about log2(n) times, so each name is folded once, into one
-// shared byte buffer: for two ASCII names, comparing the folded bytes is exactly the
-// case-insensitive comparison; any other pair is left to Qt's. Returns the indices of
-// `names` in that order, so that only small keys move during the sort.
+// `files` hold their names after a common prefix of `prefixLength` characters, so whole
+// entries compare as their names do. The sort compares each name about log2(n) times, so
+// each name is folded once, into one shared byte buffer: for two ASCII names, comparing
+// the folded bytes is exactly the case-insensitive comparison; any other pair is left to
+// Qt's. Returns the indices of `files` in that order, so that only small keys move.
 struct SortKey {
     std::string_view folded;
     quint32 index = 0;
     bool ascii = true;
 };
 
-std::vector<quint32> nameOrder(const std::vector<QString>& names) {
+std::vector<quint32> nameOrder(const std::vector<QString>& names, qsizetype prefixLength) {
     std::string buffer;
     size_t total = 0;
     for (const QString& name : names)
-        total += size_t(name.size());
+        total += size_t(name.size() - prefixLength);
     buffer.reserve(total);
     std::vector<SortKey> keys(names.size());
     std::vector<size_t> offsets(names.size());
     for (size_t k = 0; k < names.size(); ++k) {
-        const QString& name = names[k];
+        const QStringView name = QStringView(names[k]).sliced(prefixLength);
         keys[k].index = quint32(k);
         offsets[k] = buffer.size();
         for (const QChar ch : name) {
@@ -124,7 +132,8 @@ std::vector<quint32> nameOrder(const std::vector<QString>& names) {
     // The buffer is complete and never grows again: the views stay valid.
     for (size_t k = 0; k < names.size(); ++k)
         if (keys[k].ascii)
-            keys[k].folded = std::string_view(buffer.data() + offsets[k], size_t(names[k].size()));
+            keys[k].folded =
+                std::string_view(buffer.data() + offsets[k], size_t(names[k].size() - prefixLength));
     std::vector<size_t>().swap(offsets);
     std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
         const QString& na = names[a.index];
@@ -165,9 +174,9 @@ QList<FileDetails> listRecordFiles(const QString& windowsFolder, const QString& 
     QList<FileDetails> found;
     const QString location = folderWithSlash(windowsFolder);
     const QString native = nativeFolder(location);
-    std::vector<QString> names = matchingNames(native, mask);
+    std::vector<QString> names = matchingFiles(native, mask, QString());
     found.reserve(qsizetype(names.size()));
-    for (const quint32 k : nameOrder(names)) {
+    for (const quint32 k : nameOrder(names, 0)) {
         const QString path = native + names[k];
         const QFileInfo info(path);
         found.append({location, std::move(names[k]), path, info.size(), info.lastModified().toLocalTime()});
@@ -180,10 +189,10 @@ QList<FileDetails> listRecordFiles(const QString& windowsFolder, const QString& 
 // conversion per file, most of listing a recordings folder.
 void listRecordings(const QString& windowsFolder, QStringList& out) {
     const QString location = folderWithSlash(windowsFolder);
-    const std::vector<QString> names = matchingNames(nativeFolder(location), recordingFileMask());
-    out.reserve(out.size() + qsizetype(names.size()));
-    for (const quint32 k : nameOrder(names))
-        out.append(location + names[k]);
+    std::vector<QString> files = matchingFiles(nativeFolder(location), recordingFileMask(), location);
+    out.reserve(out.size() + qsizetype(files.size()));
+    for (const quint32 k : nameOrder(files, location.size()))
+        out.append(std::move(files[k]));
 }
 
 } // namespace
