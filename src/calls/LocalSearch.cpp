@@ -101,11 +101,28 @@ std::vector<QString> matchingFiles(const QString& native, const QString& mask, c
 // each name is folded once, into one shared byte buffer: for two ASCII names, comparing
 // the folded bytes is exactly the case-insensitive comparison; any other pair is left to
 // Qt's. Returns the indices of `files` in that order, so that only small keys move.
+// Recording names share little more than their first character, and mostly differ within
+// their first sixteen: the key holds those, big-endian and padded with zero bytes (no name
+// holds one), so most comparisons are two integer ones and never leave the key.
+constexpr size_t kHeadBytes = 16;
+
 struct SortKey {
+    quint64 head[2] = {0, 0};
     std::string_view folded;
     quint32 index = 0;
     bool ascii = true;
 };
+
+// Lexicographic order of the folded bytes of two ASCII names. Equal heads mean equal
+// first sixteen bytes and, as no name holds a zero byte, that both names are longer than
+// sixteen or both the same name: the rest decides.
+int compareFolded(const SortKey& a, const SortKey& b) {
+    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0] ? -1 : 1;
+    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1] ? -1 : 1;
+    const std::string_view ra = a.folded.substr(std::min(kHeadBytes, a.folded.size()));
+    const std::string_view rb = b.folded.substr(std::min(kHeadBytes, b.folded.size()));
+    return ra.compare(rb);
+}
 
 std::vector<quint32> nameOrder(const std::vector<QString>& names, qsizetype prefixLength) {
     std::string buffer;
@@ -130,15 +147,20 @@ std::vector<quint32> nameOrder(const std::vector<QString>& names, qsizetype pref
         if (!keys[k].ascii) buffer.resize(offsets[k]);
     }
     // The buffer is complete and never grows again: the views stay valid.
-    for (size_t k = 0; k < names.size(); ++k)
-        if (keys[k].ascii)
-            keys[k].folded =
-                std::string_view(buffer.data() + offsets[k], size_t(names[k].size() - prefixLength));
+    for (size_t k = 0; k < names.size(); ++k) {
+        SortKey& key = keys[k];
+        if (!key.ascii) continue;
+        key.folded = std::string_view(buffer.data() + offsets[k], size_t(names[k].size() - prefixLength));
+        for (size_t i = 0; i < kHeadBytes; ++i) {
+            const quint64 byte = i < key.folded.size() ? quint8(key.folded[i]) : 0;
+            key.head[i / 8] = (key.head[i / 8] << 8) | byte;
+        }
+    }
     std::vector<size_t>().swap(offsets);
     std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
         const QString& na = names[a.index];
         const QString& nb = names[b.index];
-        const int c = a.ascii && b.ascii ? a.folded.compare(b.folded) : na.compare(nb, Qt::CaseInsensitive);
+        const int c = a.ascii && b.ascii ? compareFolded(a, b) : na.compare(nb, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : na < nb;
     });
     std::vector<quint32> order;
