@@ -2,7 +2,6 @@
 
 #include "app/AppHelpers.h"
 #include "calls/LocalSearch.h"
-#include "calls/RecordLine.h"
 #include "link/RemotePaths.h"
 
 #include <QCoreApplication>
@@ -187,13 +186,6 @@ void RecorderClient::runDeferred() {
         m_processing = false;
     }
     m_draining = false;
-}
-
-void RecorderClient::breatheRateLimited() {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now - m_lastBreath < 50) return;
-    m_lastBreath = now;
-    m_view.breathe();
 }
 
 // ---------------------------------------------------------------- connection

@@ -138,7 +138,6 @@ private:
     // Runs `work` now, or after the long step that is running.
     void whenIdle(std::function<void()> work);
     void runDeferred();
-    void breatheRateLimited();
     link::CommandState commandState() const;
     void reloadLostCalls();
     void addNumberToBook(const QString& number);
@@ -157,7 +156,6 @@ private:
     bool m_abort = false;
     bool m_accessAccepted = false;
     bool m_awaitingLogin = false;
-    qint64 m_lastBreath = 0;
     int m_lookupId = -1;
 };
 
