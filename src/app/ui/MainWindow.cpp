@@ -359,8 +359,6 @@ void MainWindow::WMTimeChange() {
     syncFilterWidgets();
 }
 
-void MainWindow::changeEvent(QEvent* event) { QMainWindow::changeEvent(event); }
-
 // ---------------------------------------------------------------- status bar
 
 void MainWindow::buildStatusBar() {
