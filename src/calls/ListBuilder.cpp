@@ -3,7 +3,6 @@
 #include "calls/CallAccess.h"
 #include "calls/CallDate.h"
 #include "calls/RecordLine.h"
-#include "platform/NativePath.h"
 
 #include <QElapsedTimer>
 
@@ -49,6 +48,21 @@ void appendNameKey(QStringView name, QString& out) {
     }
 }
 
+// The name of a recording without folder and extension, as paths::baseFileName gives
+// it, but as a view: a million recordings would otherwise make a million short-lived
+// strings just to be copied into the key text.
+QStringView baseNameView(QStringView path) {
+    qsizetype cut = path.size();
+    while (cut > 0) {
+        const QChar c = path[cut - 1];
+        if (c == QLatin1Char('\\') || c == QLatin1Char('/') || c == QLatin1Char(':')) break;
+        --cut;
+    }
+    QStringView name = path.mid(cut);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 ? name.first(dot) : name;
+}
+
 } // namespace
 
 BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
@@ -75,7 +89,7 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
     keySpans.reserve(static_cast<size_t>(lists.audioFiles.size()));
     for (const QString& path : std::as_const(lists.audioFiles)) {
         const qsizetype at = recordingKeys.size();
-        appendNameKey(paths::baseFileName(path), recordingKeys);
+        appendNameKey(baseNameView(path), recordingKeys);
         keySpans.emplace_back(at, recordingKeys.size() - at);
     }
     recordingKeys.squeeze(); // the growth reserve would stay for the whole build
