@@ -133,6 +133,12 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
             }
             if (breather.now()) return {BuildResult::Aborted};
         }
+        // The previous record's lines are no longer viewed: freed now, while they are
+        // still in the cache, rather than a million of them at the end of the build.
+        if (r > 0) {
+            if (r - 1 < lists.starts.size()) lists.starts[r - 1] = QString();
+            if (r - 1 < lists.ends.size()) lists.ends[r - 1] = QString();
+        }
         bool malformed = false;
         CallStore::Row row;
         splitRecordLine(r < lists.starts.size() ? QStringView(lists.starts[r]) : QStringView(), start);
@@ -184,7 +190,8 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
         } else {
             const auto i = static_cast<size_t>(found.value());
             if (!fileStored[i]) {
-                const QString& path = lists.audioFiles[found.value()];
+                // Stored once and never read again: freed here rather than at the end.
+                const QString path = std::move(lists.audioFiles[found.value()]);
                 fileSpans[i] =
                     store.storeFile(env.remoteServer && env.remotePath ? env.remotePath(path) : path);
                 fileStored[i] = true;
