@@ -102,6 +102,7 @@ class CallStore {
     }
 
     void reserve(qsizetype rows) { m_body.reserve(static_cast<size_t>(rows)); }
+    void reserveFiles(qsizetype chars) { m_files.reserve(chars); }
 
   private:
     static constexpr quint32 kTopBit = 0x80000000u;

@@ -84,13 +84,41 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
     // `Sublist`: the first recording of each name, letter case ignored. The keys stand
     // end to end in one text and the index holds views of it: a million recordings as a
     // million separate strings cost more to allocate, reach and free than the look-ups.
+    CallStore store;
+    store.reserve(records);
+    // Each recording is stored (and converted to its network form) once, however many
+    // records name it. Paths kept as found go to the store while the key is made, the one
+    // time their text is read anyway, and are freed there; converted ones wait until a
+    // record names them.
+    const bool convertPaths = env.remoteServer && env.remotePath;
+    const auto recordingCount = static_cast<size_t>(lists.audioFiles.size());
+    std::vector<CallStore::FileSpan> fileSpans(recordingCount);
+    std::vector<bool> fileStored(recordingCount, false);
+    if (!convertPaths) {
+        qsizetype chars = 0;
+        for (const QString& path : std::as_const(lists.audioFiles))
+            chars += path.size();
+        store.reserveFiles(chars);
+    }
     QString recordingKeys;
     std::vector<std::pair<qsizetype, qsizetype>> keySpans; // offset and length per recording
-    keySpans.reserve(static_cast<size_t>(lists.audioFiles.size()));
-    for (const QString& path : std::as_const(lists.audioFiles)) {
+    keySpans.reserve(recordingCount);
+    constexpr qsizetype kAhead = 8; // the paths are scattered over the heap: fetched early
+    for (qsizetype i = 0; i < lists.audioFiles.size(); ++i) {
+        if (i + kAhead < lists.audioFiles.size()) {
+            const QString& next = std::as_const(lists.audioFiles)[i + kAhead];
+            __builtin_prefetch(next.constData());
+            __builtin_prefetch(next.constData() + next.size());
+        }
+        QString& path = lists.audioFiles[i];
         const qsizetype at = recordingKeys.size();
         appendNameKey(baseNameView(path), recordingKeys);
         keySpans.emplace_back(at, recordingKeys.size() - at);
+        if (!convertPaths) {
+            fileSpans[static_cast<size_t>(i)] = store.storeFile(path);
+            fileStored[static_cast<size_t>(i)] = true;
+            path = QString();
+        }
     }
     recordingKeys.squeeze(); // the growth reserve would stay for the whole build
     QHash<QStringView, qsizetype> recordings; // views of recordingKeys, which no longer changes
@@ -109,12 +137,6 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
     }
     if (breather.now()) return {BuildResult::Aborted};
 
-    CallStore store;
-    store.reserve(records);
-    // Each recording is stored (and converted to its network form) once, however many
-    // records name it.
-    std::vector<CallStore::FileSpan> fileSpans(static_cast<size_t>(lists.audioFiles.size()));
-    std::vector<bool> fileStored(static_cast<size_t>(lists.audioFiles.size()), false);
     // Phone-book answers per number, letter case ignored as the look-up ignores it: a
     // number asked about once is either known or has just been added with an empty
     // name, so asking again would give nothing new.
@@ -192,8 +214,7 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
             if (!fileStored[i]) {
                 // Stored once and never read again: freed here rather than at the end.
                 const QString path = std::move(lists.audioFiles[found.value()]);
-                fileSpans[i] =
-                    store.storeFile(env.remoteServer && env.remotePath ? env.remotePath(path) : path);
+                fileSpans[i] = store.storeFile(env.remotePath(path));
                 fileStored[i] = true;
             }
             row.fileOffset = fileSpans[i].offset;
