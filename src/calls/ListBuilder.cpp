@@ -63,6 +63,62 @@ QStringView baseNameView(QStringView path) {
     return dot >= 0 ? name.first(dot) : name;
 }
 
+// `Sublist`'s index: the first recording of each key. Open addressing over the keys'
+// hashes, so that the slot a record needs can be fetched while the record before it is
+// worked on; with a million recordings nearly every look-up would otherwise wait for
+// memory.
+class RecordingIndex {
+  public:
+    using Spans = std::vector<std::pair<qsizetype, qsizetype>>; // offset and length per recording
+
+    // `keys` holds the recordings' keys end to end and must not change while the index
+    // is used.
+    RecordingIndex(const QString& keys, Spans spans) : m_keys(keys), m_spans(std::move(spans)) {
+        size_t capacity = 16;
+        while (capacity < 2 * m_spans.size())
+            capacity *= 2;
+        m_slots.assign(capacity, Slot{});
+        m_mask = capacity - 1;
+        for (size_t i = 0; i < m_spans.size(); ++i) {
+            const QStringView key = keyOf(i);
+            const size_t hash = hashOf(key);
+            size_t at = hash & m_mask;
+            bool seen = false;
+            for (; m_slots[at].index != 0; at = (at + 1) & m_mask)
+                if (m_slots[at].hash == static_cast<quint32>(hash) && keyOf(m_slots[at].index - 1) == key) {
+                    seen = true;
+                    break;
+                }
+            if (!seen) m_slots[at] = {static_cast<quint32>(hash), static_cast<quint32>(i + 1)};
+        }
+    }
+
+    static size_t hashOf(QStringView key) { return qHash(key, size_t(0)); }
+    void prefetch(size_t hash) const { __builtin_prefetch(&m_slots[hash & m_mask]); }
+    // The recording with this key (its hash from hashOf), or -1.
+    qsizetype find(QStringView key, size_t hash) const {
+        for (size_t at = hash & m_mask; m_slots[at].index != 0; at = (at + 1) & m_mask)
+            if (m_slots[at].hash == static_cast<quint32>(hash) && keyOf(m_slots[at].index - 1) == key)
+                return static_cast<qsizetype>(m_slots[at].index - 1);
+        return -1;
+    }
+
+  private:
+    struct Slot {
+        quint32 hash = 0;
+        quint32 index = 0; // recording + 1; 0: empty
+    };
+    QStringView keyOf(size_t recording) const {
+        const auto [offset, length] = m_spans[recording];
+        return QStringView(m_keys.constData() + offset, length);
+    }
+
+    const QString& m_keys;
+    Spans m_spans;
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+};
+
 } // namespace
 
 BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
@@ -121,15 +177,7 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
         }
     }
     recordingKeys.squeeze(); // the growth reserve would stay for the whole build
-    QHash<QStringView, qsizetype> recordings; // views of recordingKeys, which no longer changes
-    recordings.reserve(lists.audioFiles.size());
-    for (qsizetype i = 0; i < lists.audioFiles.size(); ++i) {
-        const auto [offset, length] = keySpans[static_cast<size_t>(i)];
-        const QStringView key(recordingKeys.constData() + offset, length);
-        if (!recordings.contains(key)) recordings.insert(key, i);
-    }
-    keySpans = {};
-    QString endKey; // reused for every record: no allocation per look-up
+    const RecordingIndex recordings(recordingKeys, std::move(keySpans));
     if (progress) {
         progress->setLine(1, BuildProgress::filesText(static_cast<int>(lists.audioFiles.size())));
         progress->setRange(static_cast<int>(records));
@@ -146,7 +194,24 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
 
     const QString& unknown = unknownNumberText();
     RecordFields start;
-    RecordFields end;
+    // The end line of the next record is read one step early, so that its recording's
+    // slot is on its way from memory while the current record is worked on. The keys
+    // are reused: no allocation per look-up.
+    RecordFields endFields[2];
+    QString endKeys[2];
+    size_t endHashes[2] = {};
+    auto readEnd = [&](qsizetype r) {
+        RecordFields& fields = endFields[r & 1];
+        QString& key = endKeys[r & 1];
+        splitRecordLine(r < lists.ends.size() ? QStringView(lists.ends[r]) : QStringView(), fields);
+        key.resize(0);
+        if (fields.size() >= 5) {
+            appendNameKey(fields[4], key);
+            endHashes[r & 1] = RecordingIndex::hashOf(key);
+            recordings.prefetch(endHashes[r & 1]);
+        }
+    };
+    readEnd(0);
     for (qsizetype r = 0; r < records; ++r) {
         if ((r & 0xFF) == 0 && breather.due()) {
             if (progress) {
@@ -161,6 +226,7 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
             if (r - 1 < lists.starts.size()) lists.starts[r - 1] = QString();
             if (r - 1 < lists.ends.size()) lists.ends[r - 1] = QString();
         }
+        if (r + 1 < records) readEnd(r + 1);
         bool malformed = false;
         CallStore::Row row;
         splitRecordLine(r < lists.starts.size() ? QStringView(lists.starts[r]) : QStringView(), start);
@@ -170,7 +236,7 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
             row.cells[ColTime - 1] = store.intern(ColTime, fieldAt(start, 3));
             row.cells[ColDate - 1] = store.intern(ColDate, fieldAt(start, 6));
         }
-        splitRecordLine(r < lists.ends.size() ? QStringView(lists.ends[r]) : QStringView(), end);
+        const RecordFields& end = endFields[r & 1];
         if (end.size() < 5) malformed = true;
         QStringView port;
         if (!end.isEmpty()) {
@@ -200,20 +266,15 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
             continue;
         }
 
-        auto found = recordings.constEnd();
-        if (end.size() >= 5) {
-            endKey.resize(0);
-            appendNameKey(end[4], endKey);
-            found = recordings.constFind(QStringView(endKey));
-        }
-        if (found == recordings.constEnd()) {
+        const qsizetype found = end.size() >= 5 ? recordings.find(endKeys[r & 1], endHashes[r & 1]) : -1;
+        if (found < 0) {
             row.fileLength = CallStore::kNoRecordingBit;
             ++result.missing;
         } else {
-            const auto i = static_cast<size_t>(found.value());
+            const auto i = static_cast<size_t>(found);
             if (!fileStored[i]) {
                 // Stored once and never read again: freed here rather than at the end.
-                const QString path = std::move(lists.audioFiles[found.value()]);
+                const QString path = std::move(lists.audioFiles[found]);
                 fileSpans[i] = store.storeFile(env.remotePath(path));
                 fileStored[i] = true;
             }
