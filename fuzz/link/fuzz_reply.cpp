@@ -1,6 +1,7 @@
 // Any reply: the processor must never crash, must be ready for the next reply after an
 // error, and must do exactly what the repeated full scans of the reply do.
 #include "RecordingSink.h"
+#include "RepeatedScanDispatch.h"
 #include "link/ReplyProcessor.h"
 #include "platform/Errors.h"
 
@@ -11,16 +12,6 @@ using namespace drevan::link;
 using drevan::link::test::RecordingSink;
 
 namespace {
-class ScanningReplyLines final : public ReplyLines {
-  public:
-    using ReplyLines::ReplyLines;
-    qsizetype find(Keyword keyword) override {
-        for (qsizetype i = 0; i < m_lines.size(); ++i)
-            if (m_lines[i].compare(keywordText(keyword), Qt::CaseInsensitive) == 0) return i;
-        return -1;
-    }
-};
-
 QStringList runIndexed(RecordingSink& sink, const QStringList& reply) {
     ReplyProcessor processor(sink);
     try {
@@ -34,18 +25,8 @@ QStringList runIndexed(RecordingSink& sink, const QStringList& reply) {
 
 QStringList runScanning(RecordingSink& sink, const QStringList& reply) {
     ReplyProcessor processor(sink);
-    ScanningReplyLines lines(reply);
     try {
-        for (qsizetype pass = 0; pass < reply.size(); ++pass) {
-            int best = -1;
-            qsizetype pos = -1;
-            for (int kw = 0; kw < DispatchedKeywordCount && best < 0; ++kw) {
-                pos = lines.find(Keyword(kw));
-                if (pos >= 0) best = kw;
-            }
-            if (best < 0) break;
-            processor.handleSection(lines, Keyword(best), pos);
-        }
+        link::test::dispatchByRepeatedScans(processor, reply);
     } catch (const AppError& e) {
         sink.log << e.message();
     }

@@ -1,4 +1,5 @@
 #include "RecordingSink.h"
+#include "RepeatedScanDispatch.h"
 #include "link/ReplyProcessor.h"
 #include "platform/Errors.h"
 
@@ -13,31 +14,8 @@ namespace {
 
 constexpr quint32 AllBits = 0xFFFFFFFFu;
 
-// The documented dispatch, literally: after every section search the whole reply again
-// for every keyword, take the highest rank found, at most one pass per line.
-class ScanningReplyLines final : public ReplyLines {
-  public:
-    using ReplyLines::ReplyLines;
-    qsizetype find(Keyword keyword) override {
-        for (qsizetype i = 0; i < m_lines.size(); ++i)
-            if (m_lines[i].compare(keywordText(keyword), Qt::CaseInsensitive) == 0) return i;
-        return -1;
-    }
-};
-
-void processByRepeatedScans(ReplyProcessor& processor, RecordingSink& sink, const QStringList& reply) {
-    ScanningReplyLines lines(reply);
-    for (qsizetype pass = 0; pass < reply.size(); ++pass) {
-        int best = -1;
-        qsizetype pos = -1;
-        for (int kw = 0; kw < DispatchedKeywordCount && best < 0; ++kw) {
-            pos = lines.find(Keyword(kw));
-            if (pos >= 0) best = kw;
-        }
-        if (best < 0) break;
-        processor.handleSection(lines, Keyword(best), pos);
-    }
-    Q_UNUSED(sink);
+void processByRepeatedScans(ReplyProcessor& processor, RecordingSink&, const QStringList& reply) {
+    link::test::dispatchByRepeatedScans(processor, reply);
 }
 
 // Runs a reply and returns the log, with the error (if any) as its last entry.
