@@ -134,6 +134,13 @@ private:
         }
     }
 
+    template <typename T> bool intValue(Value& v) {
+        T x = 0;
+        if (!little(x)) return false;
+        v = {Value::Kind::Int, x, false, {}};
+        return true;
+    }
+
     bool readValue(Value& v, int depth) {
         if (depth > MaxNesting) return fail(QStringLiteral("values nested too deeply"));
         quint8 t = 0;
@@ -142,30 +149,10 @@ private:
         switch (ValueType(t)) {
         case ValueType::Null:
         case ValueType::Nil: return true;
-        case ValueType::Int8: {
-            qint8 x = 0;
-            if (!little(x)) return false;
-            v = {Value::Kind::Int, x, false, {}};
-            return true;
-        }
-        case ValueType::Int16: {
-            qint16 x = 0;
-            if (!little(x)) return false;
-            v = {Value::Kind::Int, x, false, {}};
-            return true;
-        }
-        case ValueType::Int32: {
-            qint32 x = 0;
-            if (!little(x)) return false;
-            v = {Value::Kind::Int, x, false, {}};
-            return true;
-        }
-        case ValueType::Int64: {
-            qint64 x = 0;
-            if (!little(x)) return false;
-            v = {Value::Kind::Int, x, false, {}};
-            return true;
-        }
+        case ValueType::Int8: return intValue<qint8>(v);
+        case ValueType::Int16: return intValue<qint16>(v);
+        case ValueType::Int32: return intValue<qint32>(v);
+        case ValueType::Int64: return intValue<qint64>(v);
         case ValueType::False: v = {Value::Kind::Bool, 0, false, {}}; return true;
         case ValueType::True: v = {Value::Kind::Bool, 0, true, {}}; return true;
         case ValueType::String:
