@@ -96,6 +96,23 @@ private:
         return QString::fromLatin1(bytes);
     }
 
+    // Name/value pairs up to a zero byte; kept in `props` when it is given.
+    bool readProperties(QList<Property>* props, int depth) {
+        for (;;) {
+            quint8 b = 0;
+            if (!peek(b)) return false;
+            if (b == 0) {
+                ++m_pos;
+                return true;
+            }
+            QByteArrayView propName;
+            if (!shortString(propName)) return false;
+            Value v;
+            if (!readValue(v, depth)) return false;
+            if (props) props->append({propName.toByteArray(), std::move(v)});
+        }
+    }
+
     bool readObject(QByteArray& className, QList<Property>* props, int depth) {
         if (depth > MaxNesting) return fail(QStringLiteral("objects nested too deeply"));
         quint8 b = 0;
@@ -111,18 +128,7 @@ private:
         QByteArrayView cls, name;
         if (!shortString(cls) || !shortString(name)) return false;
         className = cls.toByteArray();
-        for (;;) {
-            if (!peek(b)) return false;
-            if (b == 0) {
-                ++m_pos;
-                break;
-            }
-            QByteArrayView propName;
-            if (!shortString(propName)) return false;
-            Value v;
-            if (!readValue(v, depth + 1)) return false;
-            if (props) props->append({propName.toByteArray(), std::move(v)});
-        }
+        if (!readProperties(props, depth + 1)) return false;
         for (;;) {
             if (!peek(b)) return false;
             if (b == 0) {
@@ -221,17 +227,7 @@ private:
                 }
                 if (!byte(b)) return false;
                 if (b != quint8(ValueType::List)) return fail(QStringLiteral("bad collection item"));
-                for (;;) {
-                    if (!peek(b)) return false;
-                    if (b == 0) {
-                        ++m_pos;
-                        break;
-                    }
-                    QByteArrayView propName;
-                    if (!shortString(propName)) return false;
-                    Value item;
-                    if (!readValue(item, depth + 2)) return false;
-                }
+                if (!readProperties(nullptr, depth + 2)) return false;
             }
         }
         return fail(QStringLiteral("unknown value type %1").arg(t));
