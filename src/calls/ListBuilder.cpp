@@ -79,9 +79,15 @@ class RecordingIndex {
             capacity *= 2;
         m_slots.assign(capacity, Slot{});
         m_mask = capacity - 1;
+        // The slots are reached in no order: each one is fetched a few keys ahead.
+        std::vector<size_t> hashes(m_spans.size());
+        for (size_t i = 0; i < m_spans.size(); ++i)
+            hashes[i] = hashOf(keyOf(i));
+        constexpr size_t kAhead = 16;
         for (size_t i = 0; i < m_spans.size(); ++i) {
+            if (i + kAhead < hashes.size()) prefetch(hashes[i + kAhead]);
             const QStringView key = keyOf(i);
-            const size_t hash = hashOf(key);
+            const size_t hash = hashes[i];
             size_t at = hash & m_mask;
             bool seen = false;
             for (; m_slots[at].index != 0; at = (at + 1) & m_mask)

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <dirent.h>
 #include <string>
@@ -21,13 +22,6 @@ namespace {
 
 QString folderWithSlash(const QString& folder) {
     return folder.endsWith(QLatin1Char('\\')) ? folder : folder + QLatin1Char('\\');
-}
-
-// The masks are "*.<ext>"; Windows matches them without regard to case.
-bool matchesMask(QStringView name, const QString& mask) {
-    if (!mask.startsWith(QLatin1String("*."))) return false;
-    const QStringView ext = QStringView(mask).mid(1); // ".dat"
-    return name.size() > ext.size() - 1 && name.endsWith(ext, Qt::CaseInsensitive);
 }
 
 // Appends the lines of `text` to `out`, each followed by `suffix`: split as the platform's
@@ -58,116 +52,164 @@ qsizetype appendLines(const QString& text, const QString& suffix, QStringList& o
     return added;
 }
 
-// The regular files of a folder whose names match the mask, in the folder's own order,
-// each as `prefix` followed by its name: a recording is wanted as its full path, which is
-// then made once, not from a name made before. A recordings folder holds a file per call:
-// plain readdir with the entry's type costs a fraction of a QFileInfo per entry, and only
-// links and file systems that give no type are asked with stat. Links count as what they
-// point to, as for any file reader.
-std::vector<QString> matchingFiles(const QString& native, const QString& mask, const QString& prefix) {
-    std::vector<QString> files;
-    if (native.isEmpty()) return files;
+// A folder's matching file names as read from it: their bytes end to end, one span each.
+// A recordings folder holds a file per call, so a name is not made a string of its own
+// until its place in the order is known: strings made in the order they are then read,
+// handed over and freed lie in that order in memory, where each step finds the next one
+// already fetched, instead of being scattered in the folder's own (hashed) order.
+struct FolderNames {
+    std::string bytes;
+    std::vector<std::pair<quint32, quint32>> spans; // offset and length per name
+
+    std::string_view at(size_t k) const { return {bytes.data() + spans[k].first, spans[k].second}; }
+};
+
+// The masks are "*.<ext>" with an ASCII extension, which Windows matches without regard to
+// case. No other character folds to an ASCII letter of these extensions, and the system's
+// encoding (UTF-8) never uses ASCII bytes inside other characters, so comparing the last
+// bytes of the name is comparing its last characters.
+bool matchesMask(std::string_view name, const QString& mask) {
+    if (!mask.startsWith(QLatin1String("*."))) return false;
+    const QStringView ext = QStringView(mask).mid(1); // ".dat"
+    if (name.size() < size_t(ext.size())) return false;
+    const std::string_view tail = name.substr(name.size() - size_t(ext.size()));
+    for (size_t i = 0; i < tail.size(); ++i) {
+        const char16_t e = ext[qsizetype(i)].unicode();
+        const char c = tail[i];
+        const char16_t lower = c >= 'A' && c <= 'Z' ? char16_t(c - 'A' + 'a') : char16_t(quint8(c));
+        const char16_t want = e >= u'A' && e <= u'Z' ? char16_t(e - u'A' + u'a') : e;
+        if (lower != want) return false;
+    }
+    return true;
+}
+
+// The regular files of a folder whose names match the mask, in the folder's own order.
+// Plain readdir with the entry's type costs a fraction of a QFileInfo per entry; only
+// links and file systems that give no type are asked with stat. Links count as what
+// they point to, as for any file reader.
+FolderNames matchingNames(const QString& native, const QString& mask) {
+    FolderNames found;
+    if (native.isEmpty()) return found;
     DIR* dir = ::opendir(QFile::encodeName(native).constData());
-    if (!dir) return files;
+    if (!dir) return found;
     const int fd = ::dirfd(dir);
-    QStringDecoder decoder(QStringConverter::System, QStringConverter::Flag::Stateless);
     while (const dirent* e = ::readdir(dir)) {
         if (e->d_type != DT_REG) {
             if (e->d_type != DT_UNKNOWN && e->d_type != DT_LNK) continue;
             struct stat st {};
             if (::fstatat(fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
         }
-        const QByteArrayView encoded(e->d_name, qsizetype(std::strlen(e->d_name)));
-        // A UTF-16 name is never longer than its encoded form.
-        QString file(prefix.size() + encoded.size(), Qt::Uninitialized);
-        QChar* out = std::copy(prefix.constBegin(), prefix.constEnd(), file.data());
-        out = decoder.appendToBuffer(out, encoded);
-        // A name that does not decode cleanly could not be opened again by its text:
-        // such files are not listed at all.
-        if (decoder.hasError()) {
-            decoder.resetState();
-            continue;
-        }
-        file.truncate(out - file.constData());
-        if (matchesMask(QStringView(file).sliced(prefix.size()), mask)) files.push_back(std::move(file));
+        const std::string_view name(e->d_name);
+        if (!matchesMask(name, mask)) continue;
+        found.spans.emplace_back(quint32(found.bytes.size()), quint32(name.size()));
+        found.bytes.append(name);
     }
     ::closedir(dir);
-    return files;
+    return found;
+}
+
+bool isAscii(std::string_view bytes) {
+    for (const char c : bytes)
+        if (quint8(c) >= 0x80) return false;
+    return true;
 }
 
 // Name order, letter case ignored; names that differ only in case in their exact order.
-// `files` hold their names after a common prefix of `prefixLength` characters, so whole
-// entries compare as their names do. The sort compares each name about log2(n) times, so
-// each name is folded once, into one shared byte buffer: for two ASCII names, comparing
-// the folded bytes is exactly the case-insensitive comparison; any other pair is left to
-// Qt's. Returns the indices of `files` in that order, so that only small keys move.
-// Recording names share little more than their first character, and mostly differ within
-// their first sixteen: the key holds those, big-endian and padded with zero bytes (no name
-// holds one), so most comparisons are two integer ones and never leave the key.
-constexpr size_t kHeadBytes = 16;
+// The sort compares each name about log2(n) times, so each name is folded once, into one
+// shared byte buffer: for two ASCII names, comparing the folded bytes is exactly the
+// case-insensitive comparison; any other pair is left to Qt's. A recorder names its
+// recordings by line, date and time, so names of the same minute share their first
+// sixteen characters and differ within the first twenty-four: the key holds those,
+// big-endian and padded with zero bytes (no name holds one), so most comparisons are
+// integer ones and never leave the key, which stays small enough to move cheaply.
+constexpr size_t kHeadWords = 3;
+constexpr size_t kHeadBytes = 8 * kHeadWords;
 
 struct SortKey {
-    quint64 head[2] = {0, 0};
-    std::string_view folded;
+    std::array<quint64, kHeadWords> head{};
     quint32 index = 0;
     bool ascii = true;
 };
 
 // Lexicographic order of the folded bytes of two ASCII names. Equal heads mean equal
-// first sixteen bytes and, as no name holds a zero byte, that both names are longer than
-// sixteen or both the same name: the rest decides.
-int compareFolded(const SortKey& a, const SortKey& b) {
-    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0] ? -1 : 1;
-    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1] ? -1 : 1;
-    const std::string_view ra = a.folded.substr(std::min(kHeadBytes, a.folded.size()));
-    const std::string_view rb = b.folded.substr(std::min(kHeadBytes, b.folded.size()));
-    return ra.compare(rb);
+// first bytes and, as no name holds a zero byte, that both names are longer than the
+// head or both the same name: the rest decides.
+int compareFolded(const SortKey& a, const SortKey& b, std::string_view fa, std::string_view fb) {
+    if (a.head != b.head) return a.head < b.head ? -1 : 1;
+    return fa.substr(std::min(kHeadBytes, fa.size())).compare(fb.substr(std::min(kHeadBytes, fb.size())));
 }
 
-std::vector<quint32> nameOrder(const std::vector<QString>& names, qsizetype prefixLength) {
-    std::string buffer;
-    size_t total = 0;
-    for (const QString& name : names)
-        total += size_t(name.size() - prefixLength);
-    buffer.reserve(total);
-    std::vector<SortKey> keys(names.size());
-    std::vector<size_t> offsets(names.size());
-    for (size_t k = 0; k < names.size(); ++k) {
-        const QStringView name = QStringView(names[k]).sliced(prefixLength);
-        keys[k].index = quint32(k);
-        offsets[k] = buffer.size();
-        for (const QChar ch : name) {
-            const char16_t c = ch.unicode();
-            if (c >= 0x80) {
-                keys[k].ascii = false;
-                break;
+// The names of `found` as texts, in name order. A name that does not decode cleanly
+// could not be opened again by its text: such files are not listed at all.
+std::vector<QString> sortedNames(const FolderNames& found, const QString& prefix) {
+    const size_t count = found.spans.size();
+    std::string folded(found.bytes.size(), '\0');
+    std::vector<SortKey> keys;
+    keys.reserve(count);
+    // Names outside ASCII are decoded once, for Qt's comparison and for the result.
+    std::vector<QString> decoded;
+    std::vector<quint32> decodedOf; // per name: index into `decoded` + 1, 0 for ASCII
+    QStringDecoder decoder(QStringConverter::System, QStringConverter::Flag::Stateless);
+    for (size_t k = 0; k < count; ++k) {
+        const std::string_view name = found.at(k);
+        SortKey key;
+        key.index = quint32(k);
+        if (isAscii(name)) {
+            char* out = folded.data() + found.spans[k].first;
+            for (size_t i = 0; i < name.size(); ++i) {
+                const char c = name[i];
+                out[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
             }
-            buffer.push_back(char(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c));
+            for (size_t i = 0; i < kHeadBytes; ++i) {
+                const quint64 byte = i < name.size() ? quint8(out[i]) : 0;
+                key.head[i / 8] = (key.head[i / 8] << 8) | byte;
+            }
+        } else {
+            QString text = decoder.decode(QByteArrayView(name.data(), qsizetype(name.size())));
+            if (decoder.hasError()) {
+                decoder.resetState();
+                continue;
+            }
+            if (decodedOf.empty()) decodedOf.assign(count, 0);
+            decoded.push_back(std::move(text));
+            decodedOf[k] = quint32(decoded.size());
+            key.ascii = false;
         }
-        if (!keys[k].ascii) buffer.resize(offsets[k]);
+        keys.push_back(key);
     }
-    // The buffer is complete and never grows again: the views stay valid.
-    for (size_t k = 0; k < names.size(); ++k) {
-        SortKey& key = keys[k];
-        if (!key.ascii) continue;
-        key.folded = std::string_view(buffer.data() + offsets[k], size_t(names[k].size() - prefixLength));
-        for (size_t i = 0; i < kHeadBytes; ++i) {
-            const quint64 byte = i < key.folded.size() ? quint8(key.folded[i]) : 0;
-            key.head[i / 8] = (key.head[i / 8] << 8) | byte;
-        }
-    }
-    std::vector<size_t>().swap(offsets);
+    auto textOf = [&](const SortKey& key) {
+        if (!key.ascii) return decoded[decodedOf[key.index] - 1];
+        const std::string_view name = found.at(key.index);
+        return QString::fromLatin1(name.data(), qsizetype(name.size()));
+    };
+    auto foldedOf = [&](const SortKey& key) {
+        return std::string_view(folded.data() + found.spans[key.index].first, found.spans[key.index].second);
+    };
     std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
-        const QString& na = names[a.index];
-        const QString& nb = names[b.index];
-        const int c = a.ascii && b.ascii ? compareFolded(a, b) : na.compare(nb, Qt::CaseInsensitive);
+        if (a.ascii && b.ascii) {
+            const int c = compareFolded(a, b, foldedOf(a), foldedOf(b));
+            return c != 0 ? c < 0 : found.at(a.index) < found.at(b.index);
+        }
+        const QString na = textOf(a);
+        const QString nb = textOf(b);
+        const int c = na.compare(nb, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : na < nb;
     });
-    std::vector<quint32> order;
-    order.reserve(keys.size());
-    for (const SortKey& k : keys)
-        order.push_back(k.index);
-    return order;
+    std::vector<QString> names;
+    names.reserve(keys.size());
+    for (const SortKey& key : keys) {
+        if (!key.ascii) {
+            names.push_back(prefix + decoded[decodedOf[key.index] - 1]);
+            continue;
+        }
+        const std::string_view name = found.at(key.index);
+        QString text(prefix.size() + qsizetype(name.size()), Qt::Uninitialized);
+        QChar* out = std::copy(prefix.constBegin(), prefix.constEnd(), text.data());
+        for (const char c : name)
+            *out++ = QChar(char16_t(quint8(c)));
+        names.push_back(std::move(text));
+    }
+    return names;
 }
 
 bool breathe(const LocalSearchHooks& hooks) {
@@ -196,12 +238,12 @@ QList<FileDetails> listRecordFiles(const QString& windowsFolder, const QString& 
     QList<FileDetails> found;
     const QString location = folderWithSlash(windowsFolder);
     const QString native = nativeFolder(location);
-    std::vector<QString> names = matchingFiles(native, mask, QString());
+    std::vector<QString> names = sortedNames(matchingNames(native, mask), QString());
     found.reserve(qsizetype(names.size()));
-    for (const quint32 k : nameOrder(names, 0)) {
-        const QString path = native + names[k];
+    for (QString& name : names) {
+        const QString path = native + name;
         const QFileInfo info(path);
-        found.append({location, std::move(names[k]), path, info.size(), info.lastModified().toLocalTime()});
+        found.append({location, std::move(name), path, info.size(), info.lastModified().toLocalTime()});
     }
     return found;
 }
@@ -211,10 +253,11 @@ QList<FileDetails> listRecordFiles(const QString& windowsFolder, const QString& 
 // conversion per file, most of listing a recordings folder.
 void listRecordings(const QString& windowsFolder, QStringList& out) {
     const QString location = folderWithSlash(windowsFolder);
-    std::vector<QString> files = matchingFiles(nativeFolder(location), recordingFileMask(), location);
+    std::vector<QString> files =
+        sortedNames(matchingNames(nativeFolder(location), recordingFileMask()), location);
     out.reserve(out.size() + qsizetype(files.size()));
-    for (const quint32 k : nameOrder(files, location.size()))
-        out.append(std::move(files[k]));
+    for (QString& file : files)
+        out.append(std::move(file));
 }
 
 } // namespace

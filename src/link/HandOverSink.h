@@ -20,10 +20,10 @@ public:
     bool accessAccepted() const override { return false; }
     void addToDisplay(const QStringList&) override {}
     void showReceivedBytes(const QString&) override {}
-    void datfiles(const QStringList& starts, const QStringList& ends, const QStringList& wavs) override {
-        lists.starts += starts;
-        lists.ends += ends;
-        lists.audioFiles += wavs;
+    void datfiles(QStringList starts, QStringList ends, QStringList wavs) override {
+        appendTaken(lists.starts, std::move(starts));
+        appendTaken(lists.ends, std::move(ends));
+        appendTaken(lists.audioFiles, std::move(wavs));
     }
     void pathlist(const QString&, const QString&) override {}
     void access(const AccessSection&) override {}

@@ -96,6 +96,24 @@ qsizetype IndexedReplyLines::find(Keyword keyword) {
     return next < positions.size() ? positions[next] : -1;
 }
 
+QStringList IndexedReplyLines::take(qsizetype first, qsizetype count, qsizetype own) {
+    if (count <= 0) return {};
+    // Handlers read forward from their keyword line only, so a block is read again only
+    // through a keyword line still in the reply before its end, or inside it.
+    const qsizetype end = first + count;
+    for (int kw = 0; kw < KeywordCount; ++kw) {
+        const std::vector<qsizetype>& positions = m_positions[size_t(kw)];
+        for (size_t i = m_next[size_t(kw)]; i < positions.size() && positions[i] < end; ++i)
+            if (positions[i] != own && isKeywordLine(m_lines.at(positions[i]), Keyword(kw)))
+                return ReplyLines::take(first, count, own);
+    }
+    QStringList block;
+    block.reserve(count);
+    for (qsizetype i = first; i < end; ++i)
+        block.append(std::move(m_lines[i]));
+    return block;
+}
+
 void ReplyProcessor::process(QStringList reply) {
     if (m_processing)
         throw AppError(AppError::Kind::Reply, QStringLiteral("A reply is already being processed"));
@@ -162,26 +180,30 @@ void ReplyProcessor::handleSection(ReplyLines& reply, Keyword keyword, qsizetype
 void ReplyProcessor::datfiles(ReplyLines& reply, qsizetype k) {
     const int n = intAt(reply, Keyword::Datfiles, k + 1);
     requireLines(reply, Keyword::Datfiles, k + 2, n);
-    QStringList starts;
-    QStringList ends;
-    if (n > 0) {
-        starts.reserve(n / 2);
-        ends.reserve(n / 2);
-    }
     // Whole pairs only: with an odd count the last line has no end line in the block,
     // and the line after the block is no part of it.
-    for (qsizetype i = 0; i + 1 < n; i += 2) {
-        starts.append(reply.at(k + 2 + i));
-        ends.append(reply.at(k + 3 + i));
-    }
-    QStringList wavs;
+    const qsizetype pairs = n > 0 ? n / 2 : 0;
+    // Checked before anything is taken: a failing wavs section leaves the reply whole.
     const qsizetype w = reply.find(Keyword::Wavs);
+    int m = 0;
     if (w >= 0) {
-        const int m = intAt(reply, Keyword::Datfiles, w + 1);
+        m = intAt(reply, Keyword::Datfiles, w + 1);
         requireLines(reply, Keyword::Datfiles, w + 2, m);
-        wavs = linesFrom(reply, w + 2, m);
     }
-    m_sink.datfiles(starts, ends, wavs);
+    QStringList block = reply.take(k + 2, 2 * pairs);
+    QStringList starts;
+    QStringList ends;
+    starts.reserve(pairs);
+    ends.reserve(pairs);
+    for (qsizetype i = 0; i < pairs; ++i) {
+        starts.append(std::move(block[2 * i]));
+        ends.append(std::move(block[2 * i + 1]));
+    }
+    block = QStringList();
+    QStringList wavs;
+    // Every datfiles section reads the first wavs section: the last one to do so may take it.
+    if (w >= 0) wavs = reply.find(Keyword::Datfiles) >= 0 ? linesFrom(reply, w + 2, m) : reply.take(w + 2, m, w);
+    m_sink.datfiles(std::move(starts), std::move(ends), std::move(wavs));
     m_sink.requestBuildList();
 }
 

@@ -53,6 +53,14 @@ class ReplyLines {
     virtual qsizetype find(Keyword keyword) = 0;
     // Writes "--" over a keyword line returned by find().
     virtual void overwrite(qsizetype pos) { m_lines[pos] = handledLineText(); }
+    // The `count` lines from `first` on, for a section that hands them over. They are
+    // copied unless it is certain that no later part of the reply reads them again:
+    // then they are moved out, which spares a million record lines a second reference.
+    // `own` is a keyword line before the block that only the calling section reads.
+    virtual QStringList take(qsizetype first, qsizetype count, qsizetype own = -1) {
+        Q_UNUSED(own);
+        return count <= 0 ? QStringList() : m_lines.mid(first, count);
+    }
 
   protected:
     QStringList m_lines;
@@ -63,6 +71,7 @@ class IndexedReplyLines final : public ReplyLines {
   public:
     explicit IndexedReplyLines(QStringList lines);
     qsizetype find(Keyword keyword) override;
+    QStringList take(qsizetype first, qsizetype count, qsizetype own = -1) override;
 
   private:
     std::array<std::vector<qsizetype>, KeywordCount> m_positions;

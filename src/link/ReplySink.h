@@ -100,6 +100,14 @@ struct CallerSection {
     bool notify = false; // the mask grants the notice for this line: look the caller up
 };
 
+// Appends `from` to `to`; an empty `to` takes the whole list as it is.
+inline void appendTaken(QStringList& to, QStringList&& from) {
+    if (to.isEmpty())
+        to = std::move(from);
+    else
+        to.append(std::move(from));
+}
+
 class ReplySink {
   public:
     virtual ~ReplySink() = default;
@@ -120,7 +128,8 @@ class ReplySink {
 
     // Sections, each with values that have been checked; what the window does with them:
     // datfiles: append to LstLineSTART, LstLineEND and LstAudioFiles (requestBuildList follows).
-    virtual void datfiles(const QStringList& starts, const QStringList& ends, const QStringList& wavs) = 0;
+    // The lists are the sink's to keep (see appendTaken).
+    virtual void datfiles(QStringList starts, QStringList ends, QStringList wavs) = 0;
     // pathlist: PathMaster and PathSlave of Paths_Remote, then deriveRecordPaths().
     virtual void pathlist(const QString& master, const QString& slave) = 0;
     // access: CurrentUser, LocalMode (see LocalMode()), the folders (AccessSection::applyTo).

@@ -27,7 +27,7 @@ class RecordingSink : public ReplySink {
     void addToDisplay(const QStringList& reply) override { lastDisplay = reply; }
     void showReceivedBytes(const QString& text) override { lastBytesText = text; }
 
-    void datfiles(const QStringList& starts, const QStringList& ends, const QStringList& wavs) override {
+    void datfiles(QStringList starts, QStringList ends, QStringList wavs) override {
         log << QStringLiteral("datfiles [%1] [%2] [%3]")
                    .arg(starts.join(QLatin1Char(';')), ends.join(QLatin1Char(';')),
                         wavs.join(QLatin1Char(';')));

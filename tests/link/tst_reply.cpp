@@ -72,6 +72,20 @@ void TestReply::sections_data() {
     QTest::newRow("datfiles odd count leaves the next line alone")
         << AllBits << QStringList{"datfiles", "3", "s1", "e1", "s2", "after", "wavs", "0"}
         << QStringList{"datfiles [s1] [e1] []", "post build"};
+    // The processor hands record lines over without a second reference when nothing can
+    // read them again; these replies read them again.
+    QTest::newRow("two datfiles sections share one wavs section")
+        << AllBits << QStringList{"datfiles", "2", "s1", "e1", "datfiles", "2", "s2", "e2", "wavs", "1", "a.wav"}
+        << QStringList{"datfiles [s1] [e1] [a.wav]", "post build", "datfiles [s2] [e2] [a.wav]", "post build"};
+    QTest::newRow("a lost section before the block reads into it")
+        << AllBits << QStringList{"lost", "datfiles", "2", "s1", "e1"}
+        << QStringList{"datfiles [s1] [e1] []", "post build", "lost -- 2 s1 e1 lookUp=1"};
+    QTest::newRow("a keyword line inside the block is still a section")
+        << AllBits << QStringList{"datfiles", "2", "exit", "e1"}
+        << QStringList{"datfiles [exit] [e1] []", "post build", "exit", "post notice 8 0"};
+    QTest::newRow("a section after the wavs block reads none of it")
+        << AllBits << QStringList{"datfiles", "2", "s1", "e1", "wavs", "1", "a.wav", "exit"}
+        << QStringList{"datfiles [s1] [e1] [a.wav]", "post build", "exit", "post notice 8 0"};
     QTest::newRow("keyword in capitals")
         << AllBits << QStringList{"DATFILES", "0"} << QStringList{"datfiles [] [] []", "post build"};
     QTest::newRow("pathlist") << AllBits << QStringList{"pathlist", "C:\\M", "C:\\S"}

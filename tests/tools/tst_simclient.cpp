@@ -42,10 +42,10 @@ public:
     bool accessAccepted() const override { return accepted; }
     void addToDisplay(const QStringList&) override {}
     void showReceivedBytes(const QString&) override {}
-    void datfiles(const QStringList& s, const QStringList& e, const QStringList& w) override {
-        starts += s;
-        ends += e;
-        wavs += w;
+    void datfiles(QStringList s, QStringList e, QStringList w) override {
+        link::appendTaken(starts, std::move(s));
+        link::appendTaken(ends, std::move(e));
+        link::appendTaken(wavs, std::move(w));
     }
     void pathlist(const QString&, const QString&) override {}
     void access(const link::AccessSection& section) override {

@@ -361,11 +361,11 @@ void RecorderClient::processQueuedReplies() { runDeferred(); }
 
 void RecorderClient::addToDisplay(const QStringList& reply) { m_view.appendDisplay(reply.join(QStringLiteral("\r\n"))); }
 
-void RecorderClient::datfiles(const QStringList& starts, const QStringList& ends, const QStringList& wavs) {
+void RecorderClient::datfiles(QStringList starts, QStringList ends, QStringList wavs) {
     // A running build took its lists when it started: these wait for the next build.
-    handOver.starts += starts;
-    handOver.ends += ends;
-    handOver.audioFiles += wavs;
+    link::appendTaken(handOver.starts, std::move(starts));
+    link::appendTaken(handOver.ends, std::move(ends));
+    link::appendTaken(handOver.audioFiles, std::move(wavs));
 }
 
 void RecorderClient::pathlist(const QString& master, const QString& slave) {

@@ -107,7 +107,7 @@ public:
     bool accessAccepted() const override { return m_accessAccepted; }
     void addToDisplay(const QStringList& reply) override;
     void showReceivedBytes(const QString& text) override { m_view.showReceivedBytes(text); }
-    void datfiles(const QStringList& starts, const QStringList& ends, const QStringList& wavs) override;
+    void datfiles(QStringList starts, QStringList ends, QStringList wavs) override;
     void pathlist(const QString& master, const QString& slave) override;
     void access(const link::AccessSection& section) override;
     void lost(const link::LostCall& call) override;
