@@ -35,6 +35,7 @@ class Case:
         self.recording_plan = []  # (unit, name) of the .wav files to write
         self.seq = 0
         self.only_empty_files = rnd.random() < 0.03
+        self.numbers = []
 
     # ------------------------------------------------------------ names
 
@@ -109,6 +110,11 @@ class Case:
         return "%02d:%02d:%02d" % (12, 0, 0)
 
     def number_text(self):
+        text = self.number_text_()
+        self.numbers.append(text[3:])
+        return text
+
+    def number_text_(self):
         rnd = self.rnd
         prefix = rnd.choice(["T: ", "K: ", "Tel", "   ", "Hí:"])
         r = rnd.random()
@@ -324,6 +330,33 @@ class Case:
             self.write(os.path.join(folder, "%06d.wav.bak" % rnd.randrange(10**6)), b"")
             self.write(os.path.join(folder, "sub", "%06d.wav" % rnd.randrange(10**6)), b"")
 
+    def phone_book(self):
+        """A phone book that knows some of the numbers, some only in another letter case,
+        some twice, and names that equal numbers."""
+        rnd = self.rnd
+        rows = []
+        known = sorted(set(n for n in self.numbers if n))
+        for n in known:
+            r = rnd.random()
+            if r < 0.4:
+                continue
+            number = n.swapcase() if r < 0.5 else n
+            rows.append((number, rnd.choice(NAMES + [""]), rnd.choice(["Győr, Fő u. 1.", "", "Pécs", "x" * 300])))
+            if rnd.random() < 0.1:
+                rows.append((number, "Második " + rnd.choice(NAMES), "alsó sor"))
+        for _ in range(rnd.randrange(4)):
+            # A name cell that a number may hit: the address stands in for the name.
+            rows.append(("", rnd.choice(NAMES).upper(), "cím " + str(rnd.randrange(9))))
+        if rnd.random() < 0.2:
+            rows.append(("Ismeretlen", "Nem ismert", ""))
+        if rnd.random() < 0.2:
+            rows.append(("", "", ""))
+        rnd.shuffle(rows)
+        utf16 = {(2, r + 1) for r in range(len(rows)) if rnd.random() < 0.1}
+        path = os.path.join(self.root, rnd.choice(["Tbook.bin", "telefonkönyv.bin"]))
+        self.write(path, book_file(rows, utf16))
+        return path
+
     def make(self):
         rnd = self.rnd
         r = rnd.random()
@@ -343,6 +376,8 @@ class Case:
                 self.voicelogs(u, per_unit[u])
         master = os.path.join(self.root, master_name)
         args = ["--master", master, "--today", self.today.isoformat()]
+        if rnd.random() < 0.7:
+            args += ["--book", self.phone_book()]
         if slave_kind in ("separate", "missing"):
             args += ["--slave", os.path.join(self.root, "slave" if slave_kind == "separate" else "gone")]
         elif slave_kind == "same":
@@ -354,6 +389,51 @@ class Case:
         elif slave_kind == "empty":
             args += ["--slave", ""]
         return {"seed": self.seed, "today": self.today.isoformat(), "slave": slave_kind, "args": args}
+
+
+# ---------------------------------------------------------------- phone book file
+
+def stream_int(v):
+    if -128 <= v <= 127:
+        return b"\x02" + v.to_bytes(1, "little", signed=True)
+    if -32768 <= v <= 32767:
+        return b"\x03" + v.to_bytes(2, "little", signed=True)
+    return b"\x04" + v.to_bytes(4, "little", signed=True)
+
+
+def stream_text(t, utf16=False):
+    u8 = t.encode("utf-8")
+    if utf16 or len(u8) >= 2 * len(t.encode("utf-16-le")) // 2:
+        return b"\x12" + (len(t.encode("utf-16-le")) // 2).to_bytes(4, "little") + t.encode("utf-16-le")
+    if any(b >= 0x80 for b in u8):
+        return b"\x14" + len(u8).to_bytes(4, "little") + u8
+    if len(u8) <= 255:
+        return b"\x06" + bytes([len(u8)]) + u8
+    return b"\x0c" + len(u8).to_bytes(4, "little") + u8
+
+
+def stream_record(cls, props):
+    out = b"TPF0" + bytes([len(cls)]) + cls.encode() + b"\x00"
+    for name, val in props:
+        out += bytes([len(name)]) + name.encode() + val
+    return out + b"\x00\x00"
+
+
+def book_file(rows, utf16_cells=()):
+    """The phone book as the client writes it: a grid record, then every cell row by row."""
+    grid = [["", "Telefonszám", "Név", "Cím"]] + [[""] + list(r) for r in rows]
+    out = stream_record("TGridPropIO", [
+        ("ColCount", stream_int(4)), ("RowCount", stream_int(len(grid))),
+        ("ColWidths", stream_text("30,103,161,268")), ("RowHeights", stream_text(",".join(["22"] * len(grid)))),
+        ("FullGrid", b"\x09"), ("ID", b"\x04" + (123456).to_bytes(4, "little"))])
+    for r, line in enumerate(grid):
+        for c, text in enumerate(line):
+            props = [("Col", stream_int(c)), ("Row", stream_int(r))]
+            if text:
+                props.append(("Cell", stream_text(text, (c, r) in utf16_cells)))
+            props.append(("HasProp", b"\x08"))
+            out += stream_record("TGridCellIO", props)
+    return out
 
 
 def generate(seed, root):

@@ -179,6 +179,116 @@ def text_lines(text):
     return lines
 
 
+# ---------------------------------------------------------------- phone book
+
+class Book:
+    """The phone-book grid as its file holds it: row 0 the header, column 0 the fixed one."""
+
+    def __init__(self, cells):
+        self.cells = cells
+
+    @staticmethod
+    def load(path):
+        """Reads the grid records of the platform's component stream. A missing file or a
+        damaged record ends the load; the grid keeps what it had reached."""
+        cells = [[""] * 4]
+        try:
+            with open(path, "rb") as f:
+                data = f.read()
+        except OSError:
+            return Book(cells)
+        pos = 0
+
+        def take(n):
+            nonlocal pos
+            if pos + n > len(data):
+                raise ValueError("short")
+            chunk = data[pos:pos + n]
+            pos += n
+            return chunk
+
+        def short_text():
+            return take(take(1)[0]).decode("latin-1")
+
+        def value():
+            kind = take(1)[0]
+            if kind == 2:
+                return int.from_bytes(take(1), "little", signed=True)
+            if kind == 3:
+                return int.from_bytes(take(2), "little", signed=True)
+            if kind == 4:
+                return int.from_bytes(take(4), "little", signed=True)
+            if kind == 6:
+                return take(take(1)[0]).decode("cp1250", "replace")
+            if kind == 12:
+                return take(int.from_bytes(take(4), "little")).decode("cp1250", "replace")
+            if kind == 20:
+                return take(int.from_bytes(take(4), "little")).decode("utf-8", "replace")
+            if kind == 18:
+                return take(2 * int.from_bytes(take(4), "little")).decode("utf-16-le", "replace")
+            if kind in (8, 9):
+                return kind == 9
+            raise ValueError("type %d" % kind)
+
+        try:
+            while len(data) - pos >= 2:
+                if take(4) != b"TPF0":
+                    raise ValueError("signature")
+                cls = short_text()
+                take(1)
+                props = {}
+                while True:
+                    name = short_text()
+                    if not name:
+                        break
+                    props[name] = value()
+                take(1)
+                if cls == "TGridPropIO" and props.get("FullGrid"):
+                    rows = props["RowCount"]
+                    cols = max(4, props["ColCount"])
+                    cells = [[""] * cols for _ in range(rows)]
+                elif cls == "TGridCellIO":
+                    c, r = props["Col"], props["Row"]
+                    if 0 <= r < len(cells) and 0 <= c < len(cells[r]):
+                        cells[r][c] = props.get("Cell", "")
+        except (ValueError, KeyError):
+            pass
+        return Book(cells)
+
+    def cell(self, col, row):
+        line = self.cells[row]
+        return line[col] if col < len(line) else ""
+
+    def find(self, text):
+        """Column by column from column 1, top to bottom from row 1, whole cell, case
+        ignored; an empty text matches nothing."""
+        if text == "":
+            return None
+        key = fold(text)
+        cols = len(self.cells[0]) if self.cells else 0
+        for c in range(1, cols):
+            for r in range(1, len(self.cells)):
+                if fold(self.cell(c, r)) == key:
+                    return c, r
+        return None
+
+    def insert_number(self, number):
+        self.cells.insert(1, [""] * len(self.cells[0]))
+        self.cells[1][1] = number
+
+
+def name_and_address(book, number):
+    """Név and Cím of a listed number; a number the book lacks is added at its top."""
+    if book is None or number == "" or number == "Ismeretlen":
+        return "", ""
+    hit = book.find(number)
+    if hit is None:
+        book.insert_number(number)
+        return "", ""
+    c, r = hit
+    return book.cell(c + 1, r), book.cell(c + 2, r)
+
+
 # ---------------------------------------------------------------- the road
 
 def local_search(master, slave):
@@ -329,6 +439,9 @@ def compute(opts, switches=()):
     handed = process_reply(reply, switches)
     if opts["access"] & CALL_LIST_BIT and handed and handed[0]:
         rows = [r for r in build(*handed) if permitted(r, opts["access"])]
+        book = Book.load(opts["book"]) if opts["book"] else None
+        for r in rows:
+            r.cells[3], r.cells[4] = name_and_address(book, r.cells[2])
         deleted = sum(1 for r in rows if r.no_recording)
         malformed = sum(1 for r in rows if r.malformed)
         shown = sorted((r for r in rows if passes(r, opts, opts["today"])), key=sort_key, reverse=True)
@@ -352,7 +465,7 @@ def iso(text):
 
 
 def parse(args):
-    opts = {"master": "", "slave": "", "access": 0xFFFFFFFF, "days": "", "direction": "",
+    opts = {"master": "", "slave": "", "book": "", "access": 0xFFFFFFFF, "days": "", "direction": "",
             "line": 0, "operator": 0, "range": None, "today": datetime.date.today()}
     days = {"all": "", "today": "today", "yesterday": "yesterday", "week": "week", "30days": "30days"}
     direction = {"all": "", "in": INCOMING, "out": OUTGOING}
@@ -372,7 +485,7 @@ def parse(args):
         if a in ("--master", "--slave"):
             opts[a[2:]] = v
         elif a == "--book":
-            raise Usage("the model has no phone book")
+            opts["book"] = v
         elif a == "--access":
             opts["access"] = int(v, 0)
         elif a == "--days":
