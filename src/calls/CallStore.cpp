@@ -10,20 +10,42 @@ StringPool::StringPool() {
 
 void StringPool::clear() {
     m_values.clear();
-    m_index.clear();
+    m_hashes.clear();
+    m_slots.assign(16, 0);
     m_values.emplace_back();
-    m_index.insert(QString(), 0);
+    m_hashes.push_back(0);
+    m_last = 0;
+}
+
+void StringPool::grow() {
+    std::vector<quint32> slots(m_slots.size() * 2, 0);
+    const size_t mask = slots.size() - 1;
+    for (quint32 id = 1; id < m_values.size(); ++id) {
+        size_t at = m_hashes[id] & mask;
+        while (slots[at] != 0)
+            at = (at + 1) & mask;
+        slots[at] = id + 1;
+    }
+    m_slots.swap(slots);
 }
 
 quint32 StringPool::intern(QStringView text) {
     if (text.isEmpty()) return 0;
-    // Looked up without a copy; only a new text is stored.
-    const auto it = m_index.constFind(QString::fromRawData(text.data(), text.size()));
-    if (it != m_index.constEnd()) return it.value();
+    if (same(m_values[m_last], text)) return m_last;
+    const auto hash = static_cast<quint32>(qHash(text, size_t(0)));
+    const size_t mask = m_slots.size() - 1;
+    size_t at = hash & mask;
+    for (; m_slots[at] != 0; at = (at + 1) & mask) {
+        const quint32 id = m_slots[at] - 1;
+        if (m_hashes[id] == hash && same(m_values[id], text)) return m_last = id;
+    }
+    // Only a new text is stored; the table is kept at most half full.
     const auto id = static_cast<quint32>(m_values.size());
     m_values.push_back(text.toString());
-    m_index.insert(m_values.back(), id);
-    return id;
+    m_hashes.push_back(hash);
+    m_slots[at] = id + 1;
+    if (2 * m_values.size() > m_slots.size()) grow();
+    return m_last = id;
 }
 
 CallStore::CallStore() = default;

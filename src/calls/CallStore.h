@@ -9,6 +9,7 @@
 #include <QStringView>
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace drevan::calls {
@@ -47,8 +48,18 @@ class StringPool {
     void clear();
 
   private:
+    static bool same(QStringView a, QStringView b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0;
+    }
+    void grow();
+
+    // A list build interns six cells of a million rows: an open-addressed table of ids
+    // with their hashes beside them, and the id given last, which a record file's calls
+    // share for their date, answer most look-ups without touching another text.
     std::vector<QString> m_values;
-    QHash<QString, quint32> m_index;
+    std::vector<quint32> m_hashes; // per id
+    std::vector<quint32> m_slots;  // id + 1 per slot; 0: empty
+    quint32 m_last = 0;
 };
 
 class CallStore {

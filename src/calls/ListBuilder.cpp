@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -63,6 +64,11 @@ QStringView baseNameView(QStringView path) {
     return dot >= 0 ? name.first(dot) : name;
 }
 
+// Qt's string equality is a call into the library; a million look-ups compare inline.
+bool sameText(QStringView a, QStringView b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0;
+}
+
 // `Sublist`'s index: the first recording of each key. Open addressing over the keys'
 // hashes, so that the slot a record needs can be fetched while the record before it is
 // worked on; with a million recordings nearly every look-up would otherwise wait for
@@ -91,7 +97,7 @@ class RecordingIndex {
             size_t at = hash & m_mask;
             bool seen = false;
             for (; m_slots[at].index != 0; at = (at + 1) & m_mask)
-                if (m_slots[at].hash == static_cast<quint32>(hash) && keyOf(m_slots[at].index - 1) == key) {
+                if (m_slots[at].hash == static_cast<quint32>(hash) && sameText(keyOf(m_slots[at].index - 1), key)) {
                     seen = true;
                     break;
                 }
@@ -104,7 +110,7 @@ class RecordingIndex {
     // The recording with this key (its hash from hashOf), or -1.
     qsizetype find(QStringView key, size_t hash) const {
         for (size_t at = hash & m_mask; m_slots[at].index != 0; at = (at + 1) & m_mask)
-            if (m_slots[at].hash == static_cast<quint32>(hash) && keyOf(m_slots[at].index - 1) == key)
+            if (m_slots[at].hash == static_cast<quint32>(hash) && sameText(keyOf(m_slots[at].index - 1), key))
                 return static_cast<qsizetype>(m_slots[at].index - 1);
         return -1;
     }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -160,10 +161,11 @@ std::vector<QString> sortedNames(const FolderNames& found, const QString& prefix
                 const char c = name[i];
                 out[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
             }
-            for (size_t i = 0; i < kHeadBytes; ++i) {
-                const quint64 byte = i < name.size() ? quint8(out[i]) : 0;
-                key.head[i / 8] = (key.head[i / 8] << 8) | byte;
-            }
+            // The head, padded with zero bytes, read as big-endian words.
+            char head[kHeadBytes] = {};
+            std::memcpy(head, out, std::min(kHeadBytes, name.size()));
+            for (size_t w = 0; w < kHeadWords; ++w)
+                key.head[w] = qFromBigEndian<quint64>(head + 8 * w);
         } else {
             QString text = decoder.decode(QByteArrayView(name.data(), qsizetype(name.size())));
             if (decoder.hasError()) {
@@ -185,16 +187,24 @@ std::vector<QString> sortedNames(const FolderNames& found, const QString& prefix
     auto foldedOf = [&](const SortKey& key) {
         return std::string_view(folded.data() + found.spans[key.index].first, found.spans[key.index].second);
     };
-    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
-        if (a.ascii && b.ascii) {
-            const int c = compareFolded(a, b, foldedOf(a), foldedOf(b));
-            return c != 0 ? c < 0 : found.at(a.index) < found.at(b.index);
-        }
-        const QString na = textOf(a);
-        const QString nb = textOf(b);
-        const int c = na.compare(nb, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : na < nb;
-    });
+    auto asciiLess = [&](const SortKey& a, const SortKey& b) {
+        if (a.head != b.head) return a.head < b.head;
+        const int c = compareFolded(a, b, foldedOf(a), foldedOf(b));
+        return c != 0 ? c < 0 : found.at(a.index) < found.at(b.index);
+    };
+    // A recorder's own names are all ASCII: then the comparison stays small enough to be
+    // compiled into the sort.
+    if (decoded.empty()) {
+        std::sort(keys.begin(), keys.end(), asciiLess);
+    } else {
+        std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+            if (a.ascii && b.ascii) return asciiLess(a, b);
+            const QString na = textOf(a);
+            const QString nb = textOf(b);
+            const int c = na.compare(nb, Qt::CaseInsensitive);
+            return c != 0 ? c < 0 : na < nb;
+        });
+    }
     std::vector<QString> names;
     names.reserve(keys.size());
     for (const SortKey& key : keys) {

@@ -1,6 +1,7 @@
 #include "calls/CallAccess.h"
 #include "calls/CallDate.h"
 #include "calls/CallList.h"
+#include "calls/CallStore.h"
 #include "platform/Clock.h"
 
 #include <QAbstractItemModelTester>
@@ -64,6 +65,7 @@ class TestCallList : public QObject {
   private Q_SLOTS:
     void init() { Clock::setFixed(QDateTime(QDate(2024, 3, 10), QTime(12, 0))); }
     void cleanup() { Clock::clearFixed(); }
+    void poolKeepsEveryText();
     void modelShape();
     void buildFiltersAndCounts();
     void filterChoices();
@@ -81,6 +83,30 @@ class TestCallList : public QObject {
     void findByIdentifier_data();
     void findByIdentifier();
 };
+
+void TestCallList::poolKeepsEveryText() {
+    // Enough texts to grow the pool's table many times; neighbours differ in one character
+    // or only in case, and every text comes back after others, and right after itself.
+    StringPool pool;
+    std::vector<QString> texts;
+    for (int i = 0; i < 5000; ++i)
+        texts.push_back(QStringLiteral("%1:%2").arg(i % 7 ? QStringLiteral("a") : QStringLiteral("A")).arg(i));
+    std::vector<quint32> ids;
+    for (const QString& t : texts) {
+        ids.push_back(pool.intern(t));
+        QCOMPARE(pool.intern(t), ids.back());
+    }
+    QCOMPARE(pool.size(), quint32(texts.size() + 1));
+    for (size_t i = texts.size(); i-- > 0;) {
+        QCOMPARE(pool.intern(texts[i]), ids[i]);
+        QCOMPARE(pool.at(ids[i]), texts[i]);
+    }
+    QCOMPARE(pool.intern(QStringView()), quint32(0));
+    QCOMPARE(pool.intern(QStringLiteral("a:1").toUpper()), quint32(texts.size() + 1)); // "A:1" is new
+    pool.clear();
+    QCOMPARE(pool.size(), quint32(1));
+    QCOMPARE(pool.intern(texts[3]), quint32(1));
+}
 
 void TestCallList::modelShape() {
     CallList list;
