@@ -51,6 +51,7 @@ def option_sets(today):
         ["--operator", "4", "--days", "week"],
         ["--range", day(9), day(1)],
         ["--range", day(0), day(0)],
+        ["--range", day(1), day(9)],
         ["--access", "0x1006"],
         ["--access", "0x10F0", "--direction", "in"],
         ["--access", "0x10FF"],

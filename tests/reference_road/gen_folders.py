@@ -106,7 +106,7 @@ class Case:
         if r < 0.92:
             return "%02d:%02d:%02d" % (rnd.choice([0, 23]), rnd.choice([0, 59]), rnd.choice([0, 59]))
         if r < 0.96:
-            return rnd.choice(["xx:yy", "25:00:00", "12", "12:60"])
+            return rnd.choice(["xx:yy", "25:00:00", "12", "12:60", "\t07:30", "7 :30", "1 0:00"])
         return "%02d:%02d:%02d" % (12, 0, 0)
 
     def number_text(self):
@@ -143,6 +143,9 @@ class Case:
             "%04d. 02. 30." % d.year,
             "nincs dátum",
             "%04d. %02d. %02d.." % (d.year, d.month, d.day),
+            "\t%04d.%02d.%02d .\t" % (d.year, d.month, d.day),  # tabs are blanks too
+            "%d %d. %02d. %02d." % (d.year // 100, d.year % 100, d.month, d.day),  # a blank inside a number
+            "+%04d.%02d.%02d" % (d.year, d.month, d.day),
         ])
 
     def start_line(self):
@@ -172,9 +175,9 @@ class Case:
         op = str(rnd.randrange(11, 15))
         r = rnd.random()
         if r < 0.06:
-            line = rnd.choice(["0", "9", " 3", "03", "+2", "13", "-1"])
+            line = rnd.choice(["0", "9", " 3", "03", "+2", "13", "-1", "\t4", "5\t", "\v3"])
         elif r < 0.1:
-            op = rnd.choice(["10", "15", " 12", "+11", "012"])
+            op = rnd.choice(["10", "15", " 12", "+11", "012", "\t13"])
         if rnd.random() < 0.45:
             caller, called = op, line  # outgoing: the extension calls
         else:
@@ -191,6 +194,8 @@ class Case:
             fields[rnd.randrange(1, 4)] = ""  # shifts the later fields
         elif r < 0.15:
             fields[4] = '"' + recording + ',x"'
+        elif r < 0.16:
+            fields[4] = " " + recording  # blanks are part of the name
         return ",".join(fields)
 
     # ------------------------------------------------------------ recordings
@@ -294,6 +299,10 @@ class Case:
                 continue  # a folder that is missing
             folder = os.path.join(base, self.folder_name(canonical))
             os.makedirs(folder, exist_ok=True)
+            if rnd.random() < 0.05 and os.path.basename(folder) == canonical:
+                # The exact spelling wins over a folder that differs only in letter case.
+                decoy = os.path.join(base, canonical.upper())
+                self.write(os.path.join(decoy, "decoy.dat"), self.record_file(units), self.file_time())
             taken = set()
             for _ in range(rnd.randrange(0, 4)):
                 fname = self.unique_name(taken, self.dat_stems(), ".dat")
@@ -375,6 +384,8 @@ class Case:
             if rnd.random() > 0.05:
                 self.voicelogs(u, per_unit[u])
         master = os.path.join(self.root, master_name)
+        if slave_kind == "separate" and rnd.random() < 0.08:
+            master = ""  # no master folder: only the slave is searched
         args = ["--master", master, "--today", self.today.isoformat()]
         if rnd.random() < 0.7:
             args += ["--book", self.phone_book()]

@@ -34,9 +34,12 @@ def fold(text):
     return "".join(c.lower() for c in text)
 
 
+BLANKS = " \t"
+
+
 def read_int(text):
     """A decimal integer with an optional sign and surrounding blanks, else None."""
-    t = text.strip(" ")
+    t = text.strip(BLANKS)
     digits = t[1:] if t[:1] in ("+", "-") else t
     if not digits or not all("0" <= c <= "9" for c in digits):
         return None
@@ -46,20 +49,29 @@ def read_int(text):
     return value
 
 
-def read_date(text):
-    """Year, month, day as three decimal integers separated by '.', blanks and one
-    final '.' ignored; a date that does not exist is unreadable (None)."""
-    t = text.replace(" ", "")
-    if t.endswith("."):
-        t = t[:-1]
-    parts = t.split(".")
-    if len(parts) != 3:
+def decimal_parts(text, sep, count):
+    """count decimal numbers separated by sep, blanks around each; None if not so."""
+    parts = text.split(sep)
+    if len(parts) != count:
         return None
     nums = []
     for p in parts:
+        p = p.strip(BLANKS)
         if not p or not all("0" <= c <= "9" for c in p):
             return None
         nums.append(int(p))
+    return nums
+
+
+def read_date(text):
+    """Year, month, day as three decimal integers separated by '.', blanks around them and
+    one final '.' ignored; a date that does not exist is unreadable (None)."""
+    t = text.strip(BLANKS)
+    if t.endswith("."):
+        t = t[:-1]
+    nums = decimal_parts(t, ".", 3)
+    if nums is None:
+        return None
     try:
         return datetime.date(nums[0], nums[1], nums[2])
     except ValueError:
@@ -68,15 +80,9 @@ def read_date(text):
 
 def read_time(text):
     """h:mm or h:mm:ss, as seconds; None when it cannot be read."""
-    parts = text.strip(" ").split(":")
-    if len(parts) not in (2, 3):
+    nums = decimal_parts(text, ":", 2) or decimal_parts(text, ":", 3)
+    if nums is None:
         return None
-    nums = []
-    for p in parts:
-        p = p.strip(" ")
-        if not p or not all("0" <= c <= "9" for c in p):
-            return None
-        nums.append(int(p))
     if len(nums) == 2:
         nums.append(0)
     h, m, s = nums
@@ -447,7 +453,7 @@ def compute(opts, switches=()):
         shown = sorted((r for r in rows if passes(r, opts, opts["today"])), key=sort_key, reverse=True)
         listed = len(shown)
         for r in shown:
-            cells = [c.replace("\t", " ") for c in r.cells]
+            cells = [c.replace("\t", " ").replace("\n", " ").replace("\r", " ") for c in r.cells]
             if r.no_recording:
                 cells.append(NO_RECORDING_MARK)
             out.append("\t".join(cells))
