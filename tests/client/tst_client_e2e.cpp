@@ -206,6 +206,20 @@ class TestClientE2e : public QObject {
         m_simLog.clear();
     }
 
+    void longReplyShowsItsLastLines() {
+        // Lines without a keyword: nothing is dispatched, the display gets its share.
+        Harness h;
+        QStringList reply;
+        for (int i = 0; i < ClientView::kDisplayLines + 2500; ++i)
+            reply << QStringLiteral("line %1").arg(i);
+        h.client.handOverReply(reply);
+        QCOMPARE(h.view.display.size(), 1);
+        const QStringList shown = h.view.display.first().split(QStringLiteral("\r\n"));
+        QCOMPARE(shown.size(), ClientView::kDisplayLines);
+        QCOMPARE(shown.first(), QStringLiteral("line 2500"));
+        QCOMPARE(shown.last(), reply.last());
+    }
+
     void acceptedLogin() {
         Harness h;
         Stored s;

@@ -47,6 +47,8 @@ public:
     // The connection-error dialog: closes by itself after 3 s and then calls back.
     virtual void showConnectionError() = 0;
 
+    // The raw-reply display keeps this many last lines.
+    static constexpr int kDisplayLines = 10000;
     virtual void appendDisplay(const QString& text) = 0; // raw replies, in red
     virtual void clearDisplay() = 0;
     virtual void setDisplayVisible(bool visible) = 0;

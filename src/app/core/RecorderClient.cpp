@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QHostInfo>
 #include <QTimer>
+#include <algorithm>
 
 namespace drevan {
 
@@ -359,7 +360,12 @@ void RecorderClient::handOverReply(QStringList reply) {
 
 void RecorderClient::processQueuedReplies() { runDeferred(); }
 
-void RecorderClient::addToDisplay(const QStringList& reply) { m_view.appendDisplay(reply.join(QStringLiteral("\r\n"))); }
+void RecorderClient::addToDisplay(const QStringList& reply) {
+    // The display keeps its last lines only: a list of a million calls, joined and laid
+    // out whole just to be cut down again, would hold the window for minutes.
+    const qsizetype from = std::max<qsizetype>(0, reply.size() - ClientView::kDisplayLines);
+    m_view.appendDisplay((from == 0 ? reply : reply.mid(from)).join(QStringLiteral("\r\n")));
+}
 
 void RecorderClient::datfiles(QStringList starts, QStringList ends, QStringList wavs) {
     // A running build took its lists when it started: these wait for the next build.

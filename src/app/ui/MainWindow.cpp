@@ -601,7 +601,7 @@ QWidget* MainWindow::buildLanSettingPage() {
     DisplayMemo = new QPlainTextEdit(rights);
     DisplayMemo->setObjectName(QStringLiteral("DisplayMemo"));
     DisplayMemo->setReadOnly(true);
-    DisplayMemo->setMaximumBlockCount(10000);
+    DisplayMemo->setMaximumBlockCount(ClientView::kDisplayLines);
     DisplayMemo->setVisible(false);
     rh->addWidget(DisplayMemo, 1);
     v->addWidget(rights, 1);
