@@ -123,7 +123,7 @@ class Case:
         if r < 0.65:
             return prefix + "Ismeretlen"
         if r < 0.7:
-            return prefix + rnd.choice(NAMES)
+            return prefix + rnd.choice(NAMES + ["Telefonszám", "NÉV"])
         if r < 0.75:
             return prefix + "\t06 1"
         if r < 0.8:
@@ -360,10 +360,26 @@ class Case:
             rows.append(("Ismeretlen", "Nem ismert", ""))
         if rnd.random() < 0.2:
             rows.append(("", "", ""))
+        if rnd.random() < 0.1:
+            rows.append(("Telefonszám", "Fejléc?", ""))  # the header row is not searched
+        if rnd.random() < 0.1:
+            rows.append((rnd.choice(known or ["x"]), "Kovács\r\nÉva", "két\tsor"))
         rnd.shuffle(rows)
-        utf16 = {(2, r + 1) for r in range(len(rows)) if rnd.random() < 0.1}
+        wide = rnd.random() < 0.08
+        grid = [["", "Telefonszám", "Név", "Cím"] + (["Megjegyzés"] if wide else [])]
+        for number, name, address in rows:
+            # The fixed first column holds nothing the look-up may find.
+            first = rnd.choice(known) if known and rnd.random() < 0.1 else ""
+            grid.append([first, number, name, address] + (["megj. " + name] if wide else []))
+        utf16 = {(2, r) for r in range(1, len(grid)) if rnd.random() < 0.1}
+        ansi = {(c, r) for r in range(1, len(grid)) for c in (2, 3)
+                if rnd.random() < 0.05 and len(grid[r][c]) < 200 and (c, r) not in utf16}
+        row_count = len(grid) - 1 if len(grid) > 2 and rnd.random() < 0.05 else None
+        data = book_file(grid, row_count, utf16, ansi)
+        if rnd.random() < 0.05:
+            data = data[:rnd.randrange(len(data))]  # a damaged file keeps what was read
         path = os.path.join(self.root, rnd.choice(["Tbook.bin", "telefonkönyv.bin"]))
-        self.write(path, book_file(rows, utf16))
+        self.write(path, data)
         return path
 
     def make(self):
@@ -430,17 +446,22 @@ def stream_record(cls, props):
     return out + b"\x00\x00"
 
 
-def book_file(rows, utf16_cells=()):
-    """The phone book as the client writes it: a grid record, then every cell row by row."""
-    grid = [["", "Telefonszám", "Név", "Cím"]] + [[""] + list(r) for r in rows]
+def book_file(grid, row_count=None, utf16_cells=(), ansi_cells=()):
+    """A phone-book file: a grid record, then every cell row by row. The client writes
+    4 columns and its own row count; other writers may differ."""
+    cols = max(len(line) for line in grid)
     out = stream_record("TGridPropIO", [
-        ("ColCount", stream_int(4)), ("RowCount", stream_int(len(grid))),
-        ("ColWidths", stream_text("30,103,161,268")), ("RowHeights", stream_text(",".join(["22"] * len(grid)))),
+        ("ColCount", stream_int(cols)), ("RowCount", stream_int(len(grid) if row_count is None else row_count)),
+        ("ColWidths", stream_text(",".join(["30", "103", "161", "268", "50"][:cols]))),
+        ("RowHeights", stream_text(",".join(["22"] * len(grid)))),
         ("FullGrid", b"\x09"), ("ID", b"\x04" + (123456).to_bytes(4, "little"))])
     for r, line in enumerate(grid):
         for c, text in enumerate(line):
             props = [("Col", stream_int(c)), ("Row", stream_int(r))]
-            if text:
+            if text and (c, r) in ansi_cells:
+                raw = text.encode("cp1250")  # an 8-bit text from an older writer
+                props.append(("Cell", b"\x06" + bytes([len(raw)]) + raw))
+            elif text:
                 props.append(("Cell", stream_text(text, (c, r) in utf16_cells)))
             props.append(("HasProp", b"\x08"))
             out += stream_record("TGridCellIO", props)
