@@ -120,8 +120,10 @@ class Case:
         r = rnd.random()
         if r < 0.55:
             return prefix + "06%d" % rnd.randrange(10**6, 10**7)
-        if r < 0.65:
+        if r < 0.63:
             return prefix + "Ismeretlen"
+        if r < 0.65:
+            return prefix + rnd.choice(["ISMERETLEN", "ismeretlen", "Ismeretlen "])  # looked up
         if r < 0.7:
             return prefix + rnd.choice(NAMES + ["Telefonszám", "NÉV"])
         if r < 0.75:
@@ -254,7 +256,10 @@ class Case:
                 return raw
             except UnicodeDecodeError:
                 pass
-        return text.encode("cp1250")
+        raw = text.encode("cp1250")
+        if rnd.random() < 0.03:
+            raw = raw.replace(b"06", b"0\x81\x986", 1)  # bytes the code page leaves undefined
+        return raw
 
     def record_file(self, units):
         rnd = self.rnd
@@ -314,6 +319,12 @@ class Case:
                 self.write(os.path.join(folder, "old", "old.dat"), self.record_file(units), self.file_time())
             if rnd.random() < 0.05:
                 os.makedirs(os.path.join(folder, "arch.dat"), exist_ok=True)
+            if rnd.random() < 0.05:
+                # A link to a record file elsewhere is read; a link to nothing is no file.
+                target = os.path.join(self.root, "elsewhere-%d.dat" % rnd.randrange(10**6))
+                self.write(target, self.record_file(units), self.file_time())
+                os.symlink(target, os.path.join(folder, "link.dat"))
+                os.symlink(target + ".gone", os.path.join(folder, "dangling.dat"))
             if rnd.random() < 0.05:
                 # A name that starts with a dot is an ordinary name to the recorder.
                 self.write(os.path.join(folder, rnd.choice([".dat", ".rejtett.dat"])),

@@ -7,6 +7,7 @@ print: the header and the listed rows on stdout, the counters on stderr.
 
 Python 3 standard library only, so that it shares no code with the client.
 """
+import codecs
 import datetime
 import os
 import sys
@@ -167,6 +168,16 @@ def list_folder(windows_folder, suffix):
     return [(folder, n) for n in found]
 
 
+def _ansi_undefined(err):
+    # The five bytes that windows-1250 leaves undefined come through as the control
+    # characters of the same value, as the platform's own converter gives them.
+    bad = err.object[err.start:err.end]
+    return "".join(chr(b) for b in bad), err.end
+
+
+codecs.register_error("ansi-undefined", _ansi_undefined)
+
+
 def decode_text(data):
     if data.startswith(b"\xef\xbb\xbf"):
         return data[3:].decode("utf-8", "replace")
@@ -174,7 +185,7 @@ def decode_text(data):
         return data[2:].decode("utf-16-le", "replace")
     if data.startswith(b"\xfe\xff"):
         return data[2:].decode("utf-16-be", "replace")
-    return data.decode("cp1250", "replace")
+    return data.decode("cp1250", "ansi-undefined")
 
 
 def text_lines(text):
