@@ -31,6 +31,9 @@ KNOWN = {
     "odd_count_drops_last_line":
         "an odd count of record lines silently drops the last start line instead of listing "
         "it as a malformed record",
+    "long_digit_runs_unread":
+        "a decimal integer of more than 18 digits (leading zeros included) is taken for "
+        "no integer",
 }
 
 

@@ -36,6 +36,9 @@ class Case:
         self.seq = 0
         self.only_empty_files = rnd.random() < 0.03
         self.numbers = []
+        # Some cases are big: many calls and recordings, and long names that share their
+        # first bytes and differ only later (or only in letter case later).
+        self.bulk = rnd.random() < 0.15
 
     # ------------------------------------------------------------ names
 
@@ -68,6 +71,10 @@ class Case:
     def dat_stems(self):
         d = self.today
         stems = ["%02d%02d" % (d.month, d.day - 1 if d.day > 1 else 28), "%02d%02d" % (d.month, d.day)]
+        if self.bulk:
+            stems += ["hivasok-osszesito-%s%d" % (self.rnd.choice(["a", "B", "Á", "é", "É", ""]), self.rnd.randrange(30))
+                      for _ in range(8)]
+            stems += ["Hivasok-Osszesito-%s" % self.rnd.choice(["a", "b", "á", "ő", "Ű"]) for _ in range(4)]
         stems += ["rec%d" % self.rnd.randrange(100), "REC%d" % self.rnd.randrange(100), "Hívások",
                   "hívások2", "Ünnep", "ünnep-x", "a", "A0", "z 1", "call.log", "Ádám", "adam", "Öreg",
                   "Ább", "ába", "öa", "Öb", "Űr", "ür"]
@@ -77,6 +84,13 @@ class Case:
         rnd = self.rnd
         while True:
             r = rnd.random()
+            if self.bulk and r < 0.5:
+                name = rnd.choice(["felvetel-archivum-2024-", "Felvétel-archívum-2024-", "FELVETEL-ARCHIVUM-2024-",
+                                   "hívás_", "x" * 17]) + rnd.choice(["", "Á", "á", "B", "b"]) + "%d" % rnd.randrange(10**4)
+                if name.lower() not in self.used_recordings:
+                    self.used_recordings.add(name.lower())
+                    return name
+                continue
             if r < 0.55:
                 name = "%s%06d" % (rnd.choice(["", "C", "c", "Rec"]), rnd.randrange(1000000))
             elif r < 0.7:
@@ -177,9 +191,10 @@ class Case:
         op = str(rnd.randrange(11, 15))
         r = rnd.random()
         if r < 0.06:
-            line = rnd.choice(["0", "9", " 3", "03", "+2", "13", "-1", "\t4", "5\t", "\v3"])
+            line = rnd.choice(["0", "9", " 3", "03", "+2", "13", "-1", "\t4", "5\t", "\v3",
+                              "0000000000000000003", "99999999999"])
         elif r < 0.1:
-            op = rnd.choice(["10", "15", " 12", "+11", "012", "\t13"])
+            op = rnd.choice(["10", "15", " 12", "+11", "012", "\t13", "00000000000000000012"])
         if rnd.random() < 0.45:
             caller, called = op, line  # outgoing: the extension calls
         else:
@@ -266,7 +281,7 @@ class Case:
         if self.only_empty_files:
             return self.encode(rnd.choice(["", "\r\n", "\r\n\r\n", "\n"]))
         lines = []
-        for _ in range(rnd.randrange(0, 6)):
+        for _ in range(rnd.randrange(0, 120 if self.bulk else 6)):
             lines.append(self.start_line())
             lines.append(self.end_line(self.plan_recording(units)))
             if rnd.random() < 0.08:
@@ -309,7 +324,7 @@ class Case:
                 decoy = os.path.join(base, canonical.upper())
                 self.write(os.path.join(decoy, "decoy.dat"), self.record_file(units), self.file_time())
             taken = set()
-            for _ in range(rnd.randrange(0, 4)):
+            for _ in range(rnd.randrange(0, 10 if self.bulk else 4)):
                 fname = self.unique_name(taken, self.dat_stems(), ".dat")
                 self.write(os.path.join(folder, fname), self.record_file(units), self.file_time())
             if rnd.random() < 0.3:

@@ -37,6 +37,10 @@ def fold(text):
 
 BLANKS = " \t"
 
+# Behaviours of the command that differ from the documented rules, switched on only by
+# the comparison to recognise known differences (see KNOWN in compare.py).
+SWITCHES = set()
+
 
 def read_int(text):
     """A decimal integer with an optional sign and surrounding blanks, else None."""
@@ -44,10 +48,9 @@ def read_int(text):
     digits = t[1:] if t[:1] in ("+", "-") else t
     if not digits or not all("0" <= c <= "9" for c in digits):
         return None
-    value = int(t)
-    if value < -2**31 or value > 2**31 - 1:
+    if "long_digit_runs_unread" in SWITCHES and len(digits) > 18:
         return None
-    return value
+    return int(t)
 
 
 def decimal_parts(text, sep, count):
@@ -198,11 +201,16 @@ def text_lines(text):
 
 # ---------------------------------------------------------------- phone book
 
+ADDED_ROW = "added"  # a hit in a row added at the top: number only
+
+
 class Book:
     """The phone-book grid as its file holds it: row 0 the header, column 0 the fixed one."""
 
     def __init__(self, cells):
         self.cells = cells
+        self.added = set()
+        self.index = None
 
     @staticmethod
     def load(path):
@@ -282,16 +290,20 @@ class Book:
         if text == "":
             return None
         key = fold(text)
-        cols = len(self.cells[0]) if self.cells else 0
-        for c in range(1, cols):
-            for r in range(1, len(self.cells)):
-                if fold(self.cell(c, r)) == key:
-                    return c, r
-        return None
+        if key in self.added:
+            return ADDED_ROW
+        if self.index is None:
+            self.index = {}
+            for c in range(1, len(self.cells[0]) if self.cells else 0):
+                for r in range(1, len(self.cells)):
+                    self.index.setdefault(fold(self.cell(c, r)), (c, r))
+            self.index.pop("", None)
+        return self.index.get(key)
 
     def insert_number(self, number):
-        self.cells.insert(1, [""] * len(self.cells[0]))
-        self.cells[1][1] = number
+        # Rows added at the top only ever answer the number they hold, with an empty
+        # name and address; they are kept apart so that the index of the loaded rows stays.
+        self.added.add(fold(number))
 
 
 def name_and_address(book, number):
@@ -301,6 +313,8 @@ def name_and_address(book, number):
     hit = book.find(number)
     if hit is None:
         book.insert_number(number)
+        return "", ""
+    if hit is ADDED_ROW:
         return "", ""
     c, r = hit
     return book.cell(c + 1, r), book.cell(c + 2, r)
@@ -339,7 +353,7 @@ def local_search(master, slave):
     return ["datfiles", str(len(data))] + data + ["wavs", str(len(audio))] + audio
 
 
-def process_reply(reply, switches=()):
+def process_reply(reply):
     """The datfiles section and its wavs block: start lines, end lines, recordings."""
     keywords = [i for i, l in enumerate(reply) if fold(l) == "datfiles"]
     starts, ends, audio = [], [], []
@@ -348,7 +362,7 @@ def process_reply(reply, switches=()):
     k = keywords[0]
     n = read_int(reply[k + 1])
     block = reply[k + 2:k + 2 + n]
-    if "odd_count_drops_last_line" in switches:
+    if "odd_count_drops_last_line" in SWITCHES:
         n -= n % 2
     for i in range(0, n, 2):
         starts.append(block[i])
@@ -448,12 +462,14 @@ def sort_key(row):
 
 def compute(opts, switches=()):
     """(exit code, stdout text, stderr lines) of the command for these options."""
+    SWITCHES.clear()
+    SWITCHES.update(switches)
     reply = local_search(opts["master"], opts["slave"])
     if reply is None:
         return 1, "", ["drevan-cli calls: no record file"]
     out = ["\t".join(HEADER)]
     listed = deleted = malformed = 0
-    handed = process_reply(reply, switches)
+    handed = process_reply(reply)
     if opts["access"] & CALL_LIST_BIT and handed and handed[0]:
         rows = [r for r in build(*handed) if permitted(r, opts["access"])]
         book = Book.load(opts["book"]) if opts["book"] else None
