@@ -87,11 +87,16 @@ std::optional<qint64> readInteger(QStringView text) {
         negative = true;
     else
         r.take(QLatin1Char('+'));
+    // Any run of digits is an integer. Leading zeros add nothing; beyond eighteen
+    // significant digits the value stays at 10^18, above every line, operator and side
+    // number a recorder writes, so that such a value still compares as a big one.
+    constexpr qint64 kCeiling = 1000000000000000000;
     qint64 value = 0;
     int digits = 0;
     while (!r.atEnd() && r.text[r.pos] >= QLatin1Char('0') && r.text[r.pos] <= QLatin1Char('9')) {
-        if (++digits > 18) return std::nullopt;
-        value = value * 10 + (r.text[r.pos].unicode() - '0');
+        ++digits;
+        const int digit = r.text[r.pos].unicode() - '0';
+        value = value <= (kCeiling - digit) / 10 ? value * 10 + digit : kCeiling;
         ++r.pos;
     }
     if (digits == 0) return std::nullopt;

@@ -22,7 +22,8 @@ QDate readCallDate(QStringView text);
 // -1 when the text is not such a time.
 int readCallTime(QStringView text);
 
-// A decimal integer with an optional sign and surrounding blanks; nothing else.
+// A decimal integer with an optional sign and surrounding blanks; nothing else. Its
+// size is kept up to 10^18 (or down to -10^18).
 std::optional<qint64> readInteger(QStringView text);
 
 } // namespace drevan::calls

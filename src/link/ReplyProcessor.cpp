@@ -180,9 +180,12 @@ void ReplyProcessor::handleSection(ReplyLines& reply, Keyword keyword, qsizetype
 void ReplyProcessor::datfiles(ReplyLines& reply, qsizetype k) {
     const int n = intAt(reply, Keyword::Datfiles, k + 1);
     requireLines(reply, Keyword::Datfiles, k + 2, n);
-    // Whole pairs only: with an odd count the last line has no end line in the block,
-    // and the line after the block is no part of it.
-    const qsizetype pairs = n > 0 ? n / 2 : 0;
+    // With an odd count the last start line has no end line in the block, and the line
+    // after the block is no part of it: the call is handed over with an empty end line,
+    // which the list build shows as a malformed record rather than losing it, and which
+    // keeps later starts and ends in step.
+    const qsizetype lines = n > 0 ? n : 0;
+    const qsizetype pairs = (lines + 1) / 2;
     // Checked before anything is taken: a failing wavs section leaves the reply whole.
     const qsizetype w = reply.find(Keyword::Wavs);
     int m = 0;
@@ -190,7 +193,8 @@ void ReplyProcessor::datfiles(ReplyLines& reply, qsizetype k) {
         m = intAt(reply, Keyword::Datfiles, w + 1);
         requireLines(reply, Keyword::Datfiles, w + 2, m);
     }
-    QStringList block = reply.take(k + 2, 2 * pairs);
+    QStringList block = reply.take(k + 2, lines);
+    block.resize(2 * pairs);
     QStringList starts;
     QStringList ends;
     starts.reserve(pairs);

@@ -69,9 +69,9 @@ void TestReply::sections_data() {
                                            << QStringList{"datfiles [s1] [e1] []", "post build"};
     QTest::newRow("wavs before datfiles") << AllBits << QStringList{"WAVS", "1", "x.wav", "DatFiles", "0"}
                                           << QStringList{"datfiles [] [] [x.wav]", "post build"};
-    QTest::newRow("datfiles odd count leaves the next line alone")
+    QTest::newRow("datfiles odd count: the last call without end line, the next line left alone")
         << AllBits << QStringList{"datfiles", "3", "s1", "e1", "s2", "after", "wavs", "0"}
-        << QStringList{"datfiles [s1] [e1] []", "post build"};
+        << QStringList{"datfiles [s1;s2] [e1;] []", "post build"};
     // The processor hands record lines over without a second reference when nothing can
     // read them again; these replies read them again.
     QTest::newRow("two datfiles sections share one wavs section")
