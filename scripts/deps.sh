@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing need, if missing.
-# Usage: deps.sh [build|test|demo]   (as root, or as a user with sudo)
+# Usage: deps.sh [build|test|demo|fuzz]   (as root, or as a user with sudo)
 set -euo pipefail
 what=${1:-build}
 pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-multimedia-dev libbotan-2-dev libsndfile1-dev
@@ -8,6 +8,8 @@ pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-multimedia-dev libbotan-
 case "$what" in
   fuzz) pkgs+=(clang libclang-rt-14-dev libfuzzer-14-dev) ;;
   demo) pkgs+=(xvfb xauth) ;;
+  # The off-line road is checked against a model in Python, in a time zone with summer time.
+  test) pkgs+=(python3 tzdata) ;;
 esac
 missing=()
 for p in "${pkgs[@]}"; do
