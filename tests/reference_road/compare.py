@@ -69,9 +69,13 @@ def counters(err_text):
     return [l for l in err_text.splitlines() if l.startswith(keep) or l.endswith(malformed)]
 
 
-def run_cli(cli, args, env):
-    p = subprocess.run([cli, "calls"] + args, capture_output=True, env=env, timeout=60)
-    return p.returncode, p.stdout.decode("utf-8", "replace"), counters(p.stderr.decode("utf-8", "replace"))
+def start_cli(cli, args, env):
+    return subprocess.Popen([cli, "calls"] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+
+
+def cli_result(p):
+    out, err = p.communicate(timeout=60)
+    return p.returncode, out.decode("utf-8", "replace"), counters(err.decode("utf-8", "replace"))
 
 
 def run_model(args, switches=()):
@@ -116,8 +120,9 @@ def main():
             for extra in option_sets(case["today"]):
                 args = case["args"] + extra
                 runs += 1
+                cli = start_cli(a.cli, args, env)  # runs while the model works
                 expected = run_model(args)
-                actual = run_cli(a.cli, args, env)
+                actual = cli_result(cli)
                 if expected == actual:
                     continue
                 known = [k for k in KNOWN if run_model(args, (k,)) == actual]

@@ -31,8 +31,8 @@ class Usage(Exception):
 # ---------------------------------------------------------------- small readers
 
 def fold(text):
-    """Letter case ignored, character by character (the names here are Hungarian)."""
-    return "".join(c.lower() for c in text)
+    """Letter case ignored (the names here are Hungarian, without special casings)."""
+    return text.lower()
 
 
 BLANKS = " \t"
@@ -355,7 +355,7 @@ def local_search(master, slave):
 
 def process_reply(reply):
     """The datfiles section and its wavs block: start lines, end lines, recordings."""
-    keywords = [i for i, l in enumerate(reply) if fold(l) == "datfiles"]
+    keywords = [i for i, l in enumerate(reply) if len(l) == 8 and fold(l) == "datfiles"]
     starts, ends, audio = [], [], []
     if not keywords:
         return None
@@ -369,7 +369,7 @@ def process_reply(reply):
         # An odd count leaves the last call without its end line; the line after the
         # block is not a record.
         ends.append(block[i + 1] if i + 1 < n else "")
-    w = next((i for i, l in enumerate(reply) if fold(l) == "wavs"), None)
+    w = next((i for i, l in enumerate(reply) if len(l) == 4 and fold(l) == "wavs"), None)
     if w is not None:
         m = read_int(reply[w + 1])
         audio = reply[w + 2:w + 2 + m]
@@ -460,19 +460,36 @@ def sort_key(row):
     return (d is not None, d or datetime.date.min, t is not None, t or 0)
 
 
+_cache = {}
+
+
+def cached(key, make):
+    # The comparison runs many option sets over the same unchanged folders and book:
+    # search, build and load them once per folder.
+    if key not in _cache:
+        if len(_cache) > 8:
+            _cache.clear()
+        _cache[key] = make()
+    return _cache[key]
+
+
 def compute(opts, switches=()):
     """(exit code, stdout text, stderr lines) of the command for these options."""
     SWITCHES.clear()
     SWITCHES.update(switches)
-    reply = local_search(opts["master"], opts["slave"])
+    folders = (opts["master"], opts["slave"])
+    reply = cached(("search",) + folders, lambda: local_search(*folders))
     if reply is None:
         return 1, "", ["drevan-cli calls: no record file"]
     out = ["\t".join(HEADER)]
     listed = deleted = malformed = 0
-    handed = process_reply(reply)
+    handed = cached(("reply", folders, tuple(sorted(SWITCHES))), lambda: process_reply(reply))
     if opts["access"] & CALL_LIST_BIT and handed and handed[0]:
-        rows = [r for r in build(*handed) if permitted(r, opts["access"])]
-        book = Book.load(opts["book"]) if opts["book"] else None
+        built = cached(("build", folders, tuple(sorted(SWITCHES))), lambda: build(*handed))
+        rows = [r for r in built if permitted(r, opts["access"])]
+        book = None
+        if opts["book"]:
+            book = Book(cached(("book", opts["book"]), lambda: Book.load(opts["book"]).cells))
         for r in rows:
             r.cells[3], r.cells[4] = name_and_address(book, r.cells[2])
         deleted = sum(1 for r in rows if r.no_recording)
