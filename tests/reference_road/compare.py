@@ -28,12 +28,6 @@ import road_model  # noqa: E402
 # model under these switches counts as known, not as a failure. Remove an entry once the
 # command is fixed (the run then reports that the entry is no longer needed).
 KNOWN = {
-    "odd_count_drops_last_line":
-        "an odd count of record lines silently drops the last start line instead of listing "
-        "it as a malformed record",
-    "long_digit_runs_unread":
-        "a decimal integer of more than 18 digits (leading zeros included) is taken for "
-        "no integer",
 }
 
 

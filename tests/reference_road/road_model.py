@@ -48,8 +48,6 @@ def read_int(text):
     digits = t[1:] if t[:1] in ("+", "-") else t
     if not digits or not all("0" <= c <= "9" for c in digits):
         return None
-    if "long_digit_runs_unread" in SWITCHES and len(digits) > 18:
-        return None
     return int(t)
 
 
@@ -362,8 +360,6 @@ def process_reply(reply):
     k = keywords[0]
     n = read_int(reply[k + 1])
     block = reply[k + 2:k + 2 + n]
-    if "odd_count_drops_last_line" in SWITCHES:
-        n -= n % 2
     for i in range(0, n, 2):
         starts.append(block[i])
         # An odd count leaves the last call without its end line; the line after the
