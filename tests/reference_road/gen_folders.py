@@ -33,6 +33,7 @@ class Case:
         self.today = datetime.date(2023, 1, 1) + datetime.timedelta(days=rnd.randrange(900))
         self.used_recordings = set()
         self.recording_plan = []  # (unit, name) of the .wav files to write
+        self.ansi_names = set()  # file names written in the 8-bit code page, not UTF-8
         self.seq = 0
         self.only_empty_files = rnd.random() < 0.03
         self.numbers = []
@@ -234,6 +235,10 @@ class Case:
                 self.recording_plan.append((u, name + ".wav"))
         elif r < 0.82:
             self.recording_plan.append((unit, "x:" + name + ".wav"))  # the name is after the colon
+        elif r < 0.825 and name.encode("utf-8") != name.encode("cp1250", "replace"):
+            # Copied from the recorder's machine with its names in the 8-bit code page.
+            self.recording_plan.append((unit, name + ".wav"))
+            self.ansi_names.add(name + ".wav")
         elif r < 0.83:
             name = "." + name
             self.recording_plan.append((unit, name + ".wav"))
@@ -302,6 +307,9 @@ class Case:
 
     def write(self, path, data, mtime=None):
         os.makedirs(os.path.dirname(path), exist_ok=True)
+        name = os.path.basename(path)
+        if name in self.ansi_names:
+            path = os.fsencode(os.path.dirname(path)) + b"/" + name.encode("cp1250")
         with open(path, "wb") as f:
             f.write(data)
         if mtime is not None:
@@ -326,6 +334,8 @@ class Case:
             taken = set()
             for _ in range(rnd.randrange(0, 10 if self.bulk else 4)):
                 fname = self.unique_name(taken, self.dat_stems(), ".dat")
+                if rnd.random() < 0.05 and fname.encode("utf-8") != fname.encode("cp1250"):
+                    self.ansi_names.add(fname)
                 self.write(os.path.join(folder, fname), self.record_file(units), self.file_time())
             if rnd.random() < 0.3:
                 # Not record files: other masks and a sub-folder that is not searched.

@@ -153,20 +153,36 @@ def native(windows_path):
     return cur
 
 
+def file_name_text(raw):
+    """A file name as text: UTF-8, or, when its bytes are not UTF-8 (names copied from
+    the recorder's own machine), the 8-bit code page, as for record files."""
+    try:
+        return raw.decode("utf-8")
+    except UnicodeDecodeError:
+        if "undecodable_names_skipped" in SWITCHES:
+            return None
+        return raw.decode("cp1250", "ansi-undefined")
+
+
 def list_folder(windows_folder, suffix):
     """Files of one folder whose names end in suffix (letter case ignored), no sub-folders,
-    in name order without regard to case. A missing folder gives nothing."""
+    in name order without regard to case, as (file path, name). A missing folder gives
+    nothing."""
     folder = native(windows_folder)
     if folder is None or not os.path.isdir(folder):
         return []
     try:
-        names = os.listdir(folder)
+        raw_names = os.listdir(os.fsencode(folder))
     except OSError:
         return []
-    found = [n for n in names
-             if fold(n).endswith(suffix) and os.path.isfile(os.path.join(folder, n))]
-    found.sort(key=lambda n: (fold(n), n))
-    return [(folder, n) for n in found]
+    found = []
+    for raw in raw_names:
+        name = file_name_text(raw)
+        path = os.path.join(os.fsencode(folder), raw)
+        if name is not None and fold(name).endswith(suffix) and os.path.isfile(path):
+            found.append((path, name))
+    found.sort(key=lambda f: (fold(f[1]), f[1]))
+    return found
 
 
 def _ansi_undefined(err):
@@ -339,8 +355,7 @@ def local_search(master, slave):
     for folder in voice_folders:
         audio += [folder + name for _, name in list_folder(folder, ".wav")]
     data = []
-    for folder, name in record_files:
-        full = os.path.join(folder, name)
+    for full, _ in record_files:
         with open(full, "rb") as f:
             raw = f.read()
         day = format_date(datetime.date.fromtimestamp(os.stat(full).st_mtime))
@@ -474,7 +489,7 @@ def compute(opts, switches=()):
     SWITCHES.clear()
     SWITCHES.update(switches)
     folders = (opts["master"], opts["slave"])
-    reply = cached(("search",) + folders, lambda: local_search(*folders))
+    reply = cached(("search", folders, tuple(sorted(SWITCHES))), lambda: local_search(*folders))
     if reply is None:
         return 1, "", ["drevan-cli calls: no record file"]
     out = ["\t".join(HEADER)]
