@@ -214,6 +214,9 @@ class Case:
             fields[4] = '"' + recording + ',x"'
         elif r < 0.16:
             fields[4] = " " + recording  # blanks are part of the name
+        elif r < 0.17:
+            # A folder or an extension in the record is part of the name it gives.
+            fields[4] = rnd.choice(["Voicelogs\\" + recording, recording + ".wav", "C:" + recording])
         return ",".join(fields)
 
     # ------------------------------------------------------------ recordings
@@ -235,6 +238,11 @@ class Case:
                 self.recording_plan.append((u, name + ".wav"))
         elif r < 0.82:
             self.recording_plan.append((unit, "x:" + name + ".wav"))  # the name is after the colon
+        elif r < 0.822:
+            # Two files whose names without folder and extension are the same: the first
+            # in name order is the recording.
+            self.recording_plan.append((unit, name + ".wav"))
+            self.recording_plan.append((unit, rnd.choice(["0:", "zz:"]) + name + ".wav"))
         elif r < 0.825 and name.encode("utf-8") != name.encode("cp1250", "replace"):
             # Copied from the recorder's machine with its names in the 8-bit code page.
             self.recording_plan.append((unit, name + ".wav"))
@@ -438,6 +446,8 @@ class Case:
         master = os.path.join(self.root, master_name)
         if slave_kind == "separate" and rnd.random() < 0.08:
             master = ""  # no master folder: only the slave is searched
+        elif rnd.random() < 0.06:
+            master = os.path.join(self.root, swap_case(rnd, master_name))  # found again without case
         args = ["--master", master, "--today", self.today.isoformat()]
         if rnd.random() < 0.7:
             args += ["--book", self.phone_book()]
