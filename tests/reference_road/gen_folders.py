@@ -330,6 +330,10 @@ class Case:
         os.makedirs(base, exist_ok=True)
         if not with_records:
             return base
+        if rnd.random() < 0.1:
+            # Record files and recordings outside their folders are not searched.
+            self.write(os.path.join(base, "root.dat"), self.record_file(units), self.file_time())
+            self.write(os.path.join(base, "Incall.dat"), self.record_file(units), self.file_time())
         for canonical in ("Outcall", "Incall"):
             if rnd.random() < 0.1:
                 continue  # a folder that is missing
@@ -376,6 +380,8 @@ class Case:
             self.write(os.path.join(folder, n), b"")
         if rnd.random() < 0.1:
             self.write(os.path.join(folder, ".wav"), b"")
+        if rnd.random() < 0.05:
+            self.write(os.path.join(folder, "stray.dat"), self.record_file([unit_name]), self.file_time())
         if rnd.random() < 0.05:
             os.makedirs(os.path.join(folder, "dir.wav"), exist_ok=True)
         if rnd.random() < 0.3:
@@ -449,8 +455,11 @@ class Case:
         elif rnd.random() < 0.06:
             master = os.path.join(self.root, swap_case(rnd, master_name))  # found again without case
         args = ["--master", master, "--today", self.today.isoformat()]
-        if rnd.random() < 0.7:
+        r = rnd.random()
+        if r < 0.7:
             args += ["--book", self.phone_book()]
+        elif r < 0.73:
+            args += ["--book", os.path.join(self.root, "nincs", "Tbook.bin")]  # no book: nothing found
         if slave_kind in ("separate", "missing"):
             args += ["--slave", os.path.join(self.root, "slave" if slave_kind == "separate" else "gone")]
         elif slave_kind == "same":
