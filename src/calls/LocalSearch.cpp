@@ -6,16 +6,18 @@
 #include "platform/NativePath.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace drevan::calls {
@@ -140,9 +142,15 @@ int compareFolded(const SortKey& a, const SortKey& b, std::string_view fa, std::
     return fa.substr(std::min(kHeadBytes, fa.size())).compare(fb.substr(std::min(kHeadBytes, fb.size())));
 }
 
-// The names of `found` as texts, in name order. A name that does not decode cleanly
-// could not be opened again by its text: such files are not listed at all.
-std::vector<QString> sortedNames(const FolderNames& found, const QString& prefix) {
+struct SortedName {
+    QString text; // `prefix` and the name
+    quint32 index = 0; // in `found`
+};
+
+// The names of `found` as texts, in name order. Names are in the system's encoding
+// (UTF-8); one that is not was copied from the recorder's machine in its 8-bit code
+// page, and is read in that, as its record files are.
+std::vector<SortedName> sortedNames(const FolderNames& found, const QString& prefix) {
     const size_t count = found.spans.size();
     std::string folded(found.bytes.size(), '\0');
     std::vector<SortKey> keys;
@@ -167,10 +175,11 @@ std::vector<QString> sortedNames(const FolderNames& found, const QString& prefix
             for (size_t w = 0; w < kHeadWords; ++w)
                 key.head[w] = qFromBigEndian<quint64>(head + 8 * w);
         } else {
-            QString text = decoder.decode(QByteArrayView(name.data(), qsizetype(name.size())));
+            const QByteArrayView bytes(name.data(), qsizetype(name.size()));
+            QString text = decoder.decode(bytes);
             if (decoder.hasError()) {
                 decoder.resetState();
-                continue;
+                text = codec::fromAnsi(bytes);
             }
             if (decodedOf.empty()) decodedOf.assign(count, 0);
             decoded.push_back(std::move(text));
@@ -205,11 +214,11 @@ std::vector<QString> sortedNames(const FolderNames& found, const QString& prefix
             return c != 0 ? c < 0 : na < nb;
         });
     }
-    std::vector<QString> names;
+    std::vector<SortedName> names;
     names.reserve(keys.size());
     for (const SortKey& key : keys) {
         if (!key.ascii) {
-            names.push_back(prefix + decoded[decodedOf[key.index] - 1]);
+            names.push_back({prefix + decoded[decodedOf[key.index] - 1], key.index});
             continue;
         }
         const std::string_view name = found.at(key.index);
@@ -217,7 +226,7 @@ std::vector<QString> sortedNames(const FolderNames& found, const QString& prefix
         QChar* out = std::copy(prefix.constBegin(), prefix.constEnd(), text.data());
         for (const char c : name)
             *out++ = QChar(char16_t(quint8(c)));
-        names.push_back(std::move(text));
+        names.push_back({std::move(text), key.index});
     }
     return names;
 }
@@ -248,12 +257,17 @@ QList<FileDetails> listRecordFiles(const QString& windowsFolder, const QString& 
     QList<FileDetails> found;
     const QString location = folderWithSlash(windowsFolder);
     const QString native = nativeFolder(location);
-    std::vector<QString> names = sortedNames(matchingNames(native, mask), QString());
-    found.reserve(qsizetype(names.size()));
-    for (QString& name : names) {
-        const QString path = native + name;
-        const QFileInfo info(path);
-        found.append({location, std::move(name), path, info.size(), info.lastModified().toLocalTime()});
+    const FolderNames names = matchingNames(native, mask);
+    const QByteArray folderBytes = QFile::encodeName(native);
+    found.reserve(qsizetype(names.spans.size()));
+    for (SortedName& name : sortedNames(names, QString())) {
+        const std::string_view raw = names.at(name.index);
+        const QByteArray bytes = folderBytes + QByteArrayView(raw.data(), qsizetype(raw.size()));
+        struct stat st {};
+        if (::stat(bytes.constData(), &st) != 0) continue; // gone since it was listed
+        const QDateTime modified = QDateTime::fromMSecsSinceEpoch(
+            qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000, Qt::LocalTime);
+        found.append({location, name.text, native + name.text, bytes, qint64(st.st_size), modified});
     }
     return found;
 }
@@ -263,11 +277,11 @@ QList<FileDetails> listRecordFiles(const QString& windowsFolder, const QString& 
 // conversion per file, most of listing a recordings folder.
 void listRecordings(const QString& windowsFolder, QStringList& out) {
     const QString location = folderWithSlash(windowsFolder);
-    std::vector<QString> files =
+    std::vector<SortedName> files =
         sortedNames(matchingNames(nativeFolder(location), recordingFileMask()), location);
     out.reserve(out.size() + qsizetype(files.size()));
-    for (QString& file : files)
-        out.append(std::move(file));
+    for (SortedName& file : files)
+        out.append(std::move(file.text));
 }
 
 } // namespace
@@ -316,10 +330,16 @@ std::optional<QStringList> LocalSearch(const FPathList& paths, const LocalSearch
     reply << QStringLiteral("datfiles") << QString();
     qsizetype dataLines = 0;
     for (const FileDetails& file : std::as_const(results.recordFiles)) {
-        QFile f(file.nativePath);
-        if (!f.open(QIODevice::ReadOnly))
-            throw AppError(AppError::Kind::FileOpen, QStringLiteral("Cannot open file \"%1\". %2")
-                                                         .arg(file.location + file.name, f.errorString()));
+        // Opened by the bytes of its name, which need not be a text the system's encoding
+        // gives back.
+        QFile f;
+        const int fd = ::open(file.nativeBytes.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            const QString reason = fd < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : f.errorString();
+            if (fd >= 0 && !f.isOpen()) ::close(fd);
+            throw AppError(AppError::Kind::FileOpen,
+                           QStringLiteral("Cannot open file \"%1\". %2").arg(file.location + file.name, reason));
+        }
         const QByteArray bytes = f.readAll();
         if (f.error() != QFileDevice::NoError)
             throw AppError(AppError::Kind::FileOpen, QStringLiteral("Cannot read file \"%1\". %2")

@@ -12,11 +12,14 @@
 namespace drevan::calls {
 
 // One file the folder search found. `location` is the searched folder in the
-// recorder's Windows form, ending in '\'; `nativePath` is where the file is on disk.
+// recorder's Windows form, ending in '\'; `nativePath` is where the file is on disk, and
+// `nativeBytes` that path as the file system spells it: a name copied from the
+// recorder's machine may be in its 8-bit code page, which no text path opens again.
 struct FileDetails {
     QString location;
     QString name;
     QString nativePath;
+    QByteArray nativeBytes;
     qint64 size = 0;
     QDateTime modifiedTime; // local time
 };

@@ -1,3 +1,4 @@
+#include "calls/CallDate.h"
 #include "calls/LocalSearch.h"
 #include "platform/Errors.h"
 
@@ -6,7 +7,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace drevan;
 using namespace drevan::calls;
@@ -63,6 +66,7 @@ class TestLocalSearch : public QObject {
     void noRecordFileNoReply();
     void recordsWithoutRecordings();
     void fileSelection();
+    void namesInTheCodePage();
     void linesAndEncodings_data();
     void linesAndEncodings();
     void dateIsLocalLastWriteTime();
@@ -200,6 +204,29 @@ void TestLocalSearch::fileSelection() {
                                   "wavs", "2", p.RecordPath_M + "y.WAV", p.RecordPath_M + "Z.wav"}));
 }
 
+void TestLocalSearch::namesInTheCodePage() {
+    // Names copied from the recorder's machine in its 8-bit code page are no UTF-8: the
+    // files are still read and listed, their names taken in the code page.
+    RecorderTree t;
+    t.writeFile("M/Incall/a.dat", "a\r\n", day(2024, 1, 1));
+    t.writeFile("M/Voicelogs/x.wav", "", day(2024, 1, 1));
+    auto rawFile = [&](const QByteArray& relative, const QByteArray& bytes) {
+        const QByteArray path = QFile::encodeName(t.root()) + '/' + relative;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+        ::close(fd);
+    };
+    rawFile("M/Incall/\xe9j.dat", "\xe9\r\n");       // "éj.dat" holding "é"
+    rawFile("M/Voicelogs/h\xedv\xe1s.wav", ""); // "hívás.wav"
+    const FPathList p = t.paths("M", "");
+    const auto reply = LocalSearch(p);
+    QVERIFY(reply);
+    const QString today = formatCallDate(QDate::currentDate());
+    QCOMPARE(*reply, (QStringList{"datfiles", "2", "a,2024. 01. 01.", QStringLiteral("é,") + today, "wavs", "2",
+                                  p.RecordPath_M + QStringLiteral("hívás.wav"), p.RecordPath_M + "x.wav"}));
+}
+
 void TestLocalSearch::linesAndEncodings_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QStringList>("lines");
@@ -294,9 +321,9 @@ void TestLocalSearch::unreadableRecordFile() {
 
 void TestLocalSearch::fileMatchByMask() {
     LocalSearchResults results;
-    const FileDetails file{"C:\\M\\Incall\\", "1.dat", "/x/1.dat", 3, QDateTime()};
+    const FileDetails file{"C:\\M\\Incall\\", "1.dat", "/x/1.dat", "/x/1.dat", 3, QDateTime()};
     FindFileFileMatch(recordFileMask(), file, results);
-    FindFileFileMatch(recordingFileMask(), {"C:\\M\\Voicelogs\\", "a.wav", "/x/a.wav", 0, QDateTime()},
+    FindFileFileMatch(recordingFileMask(), {"C:\\M\\Voicelogs\\", "a.wav", "/x/a.wav", "/x/a.wav", 0, QDateTime()},
                       results);
     FindFileFileMatch(QStringLiteral("*.*"), file, results);
     QCOMPARE(results.recordFiles.size(), 1);
