@@ -72,7 +72,12 @@ def start_cli(cli, args, env):
 
 
 def cli_result(p):
-    out, err = p.communicate(timeout=60)
+    try:
+        out, err = p.communicate(timeout=60)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        p.communicate()
+        return "did not finish in 60 s", "", []
     return p.returncode, out.decode("utf-8", "replace"), counters(err.decode("utf-8", "replace"))
 
 
@@ -86,7 +91,7 @@ def show(expected, actual):
     rc_a, out_a, err_a = actual
     lines = []
     if rc_e != rc_a:
-        lines.append("  exit code: model %d, command %d" % (rc_e, rc_a))
+        lines.append("  exit code: model %s, command %s" % (rc_e, rc_a))
     diff = list(difflib.unified_diff(out_e.splitlines(), out_a.splitlines(), "model", "command", lineterm="", n=1))
     lines += ["  " + l for l in diff[:40]]
     if rc_e == 0 and rc_a == 0 and err_e != err_a:
