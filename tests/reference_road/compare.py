@@ -28,10 +28,6 @@ import road_model  # noqa: E402
 # model under these switches counts as known, not as a failure. Remove an entry once the
 # command is fixed (the run then reports that the entry is no longer needed).
 KNOWN = {
-    "undecodable_names_skipped":
-        "record files and recordings whose names are not UTF-8 (8-bit names copied from the "
-        "recorder's machine) are left out without a word; they should be read, their names "
-        "taken in the 8-bit code page like record files without a byte-order mark",
 }
 
 

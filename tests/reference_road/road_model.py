@@ -159,8 +159,6 @@ def file_name_text(raw):
     try:
         return raw.decode("utf-8")
     except UnicodeDecodeError:
-        if "undecodable_names_skipped" in SWITCHES:
-            return None
         return raw.decode("cp1250", "ansi-undefined")
 
 
