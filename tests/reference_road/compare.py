@@ -2,7 +2,7 @@
 """Runs `drevan-cli calls` and the reference model on generated recorder folders, for
 several seeds and option sets, and shows the first differences.
 
-    compare.py CLI [--seeds A:B] [--keep DIR] [--strict] [--verbose]
+    compare.py CLI [--seeds A:B] [--keep DIR] [--strict] [--verbose] [--scale N]
 
 Exit code 0 when every run agrees (or differs only in a way listed in KNOWN), 1 otherwise.
 The folders are generated under TZ as it is set; the programs read the same clock.
@@ -101,6 +101,7 @@ def main():
     ap.add_argument("--seeds", default="1:40")
     ap.add_argument("--keep", help="keep the generated folders under this folder")
     ap.add_argument("--strict", action="store_true", help="known differences fail too")
+    ap.add_argument("--scale", type=int, default=1, help="more calls per record file (big runs)")
     ap.add_argument("--verbose", action="store_true")
     a = ap.parse_args()
     first, last = (int(x) for x in a.seeds.split(":"))
@@ -115,7 +116,7 @@ def main():
         for seed in range(first, last + 1):
             root = os.path.join(work, "seed-%d" % seed)
             shutil.rmtree(root, ignore_errors=True)
-            case = gen_folders.generate(seed, root)
+            case = gen_folders.generate(seed, root, a.scale)
             for extra in option_sets(case["today"]):
                 args = case["args"] + extra
                 runs += 1

@@ -3,7 +3,8 @@
 leaves them: master and slave data folders with Incall/Outcall record files and
 Voicelogs recordings, in the awkward shapes the off-line road has to survive.
 
-    gen_folders.py SEED OUTDIR      writes the folders, prints the case as JSON
+    gen_folders.py SEED OUTDIR [SCALE]   writes the folders, prints the case as JSON;
+                                         SCALE multiplies the calls per record file
 
 The same seed always gives the same folders, names, contents and last-write times
 (the times are local, so run it under the same TZ as the programs that read them).
@@ -25,7 +26,7 @@ def swap_case(rnd, text):
 
 
 class Case:
-    def __init__(self, seed, root):
+    def __init__(self, seed, root, scale=1):
         self.rnd = random.Random(seed)
         self.seed = seed
         self.root = root
@@ -39,7 +40,8 @@ class Case:
         self.numbers = []
         # Some cases are big: many calls and recordings, and long names that share their
         # first bytes and differ only later (or only in letter case later).
-        self.bulk = rnd.random() < 0.15
+        self.bulk = rnd.random() < 0.15 or scale > 1
+        self.scale = scale
 
     # ------------------------------------------------------------ names
 
@@ -294,7 +296,7 @@ class Case:
         if self.only_empty_files:
             return self.encode(rnd.choice(["", "\r\n", "\r\n\r\n", "\n"]))
         lines = []
-        for _ in range(rnd.randrange(0, 120 if self.bulk else 6)):
+        for _ in range(rnd.randrange(0, (120 if self.bulk else 6) * self.scale)):
             lines.append(self.start_line())
             lines.append(self.end_line(self.plan_recording(units)))
             if rnd.random() < 0.08:
@@ -523,11 +525,12 @@ def book_file(grid, row_count=None, utf16_cells=(), ansi_cells=()):
     return out
 
 
-def generate(seed, root):
-    return Case(seed, root).make()
+def generate(seed, root, scale=1):
+    return Case(seed, root, scale).make()
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         sys.exit(__doc__)
-    print(json.dumps(generate(int(sys.argv[1]), sys.argv[2]), ensure_ascii=False))
+    scale = int(sys.argv[3]) if len(sys.argv) == 4 else 1
+    print(json.dumps(generate(int(sys.argv[1]), sys.argv[2], scale), ensure_ascii=False))

@@ -177,7 +177,7 @@ def list_folder(windows_folder, suffix):
     for raw in raw_names:
         name = file_name_text(raw)
         path = os.path.join(os.fsencode(folder), raw)
-        if name is not None and fold(name).endswith(suffix) and os.path.isfile(path):
+        if fold(name).endswith(suffix) and os.path.isfile(path):
             found.append((path, name))
     found.sort(key=lambda f: (fold(f[1]), f[1]))
     return found
