@@ -1,5 +1,7 @@
 #include "calls/CallListModel.h"
 
+#include <algorithm>
+
 #include "calls/CallSort.h"
 
 #include <QColor>
@@ -90,6 +92,28 @@ int CallListModel::findFile(QStringView text) const {
     if (text.isEmpty()) return -1;
     for (size_t i = 0; i < m_visible.size(); ++i)
         if (m_store.file(m_visible[i]).contains(text, Qt::CaseInsensitive)) return static_cast<int>(i);
+    return -1;
+}
+
+int CallListModel::findInColumn(int column, QStringView text, int fromRow, bool forward) const {
+    const auto rows = static_cast<int>(m_visible.size());
+    if (text.isEmpty() || rows == 0 || column <= ColIndicator || column >= ColumnCount) return -1;
+    // A column holds few distinct texts: each is tested once, the rows only by their ids.
+    std::vector<char> poolHit;
+    if (column != ColFile) {
+        const StringPool& pool = m_store.pool(column);
+        poolHit.resize(pool.size());
+        for (quint32 id = 0; id < pool.size(); ++id)
+            poolHit[id] = pool.at(id).contains(text, Qt::CaseInsensitive);
+    }
+    int row = std::clamp(fromRow, -1, rows);
+    for (int n = 0; n < rows; ++n) {
+        row = forward ? (row + 1 >= rows ? 0 : row + 1) : (row - 1 < 0 ? rows - 1 : row - 1);
+        const CallStore::RowId id = m_visible[static_cast<size_t>(row)];
+        const bool hit = column == ColFile ? m_store.file(id).contains(text, Qt::CaseInsensitive)
+                                           : poolHit[m_store.cellId(id, column)] != 0;
+        if (hit) return row;
+    }
     return -1;
 }
 

@@ -45,6 +45,10 @@ class CallListModel : public QAbstractTableModel {
     // The search by call identifier: the first visible row, in display order, whose
     // "Fájlnév" contains the text, letter case ignored; -1 when none (always for "").
     int findFile(QStringView text) const;
+    // The search bar under the list: the next (or previous) visible row after (before)
+    // `fromRow`, going round at the ends, whose cell in `column` contains the text, letter
+    // case ignored; -1 when none (always for "").
+    int findInColumn(int column, QStringView text, int fromRow, bool forward) const;
 
     // Replaces every row (a build); all rows of the new store are visible in its order.
     void replaceStore(CallStore&& store);

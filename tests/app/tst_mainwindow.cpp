@@ -3,6 +3,7 @@
 #include "app/AppHelpers.h"
 #include "app/core/RecorderClient.h"
 #include "app/ui/ErrorHandler.h"
+#include "calls/ListBuilder.h"
 #include "config/Settings.h"
 #include "platform/Clock.h"
 
@@ -23,6 +24,10 @@
 #include <QTableWidget>
 #include <QToolBox>
 #include <QToolButton>
+#include <QMessageBox>
+#include <QTimer>
+#include <QDialog>
+#include <QApplication>
 #include <QtTest>
 
 using namespace drevan;
@@ -49,6 +54,9 @@ private Q_SLOTS:
     void accessShownInGroups_data();
     void accessShownInGroups();
     void devicePage();
+    void searchByIdentifier_data();
+    void searchByIdentifier();
+    void callListSearchBar();
 };
 
 void TestMainWindow::presets() {
@@ -339,6 +347,95 @@ void TestMainWindow::devicePage() {
     c.CurrentTz = -1;
     w.showTelNums();
     QCOMPARE(c.activeTelNum, 0);
+}
+
+void TestMainWindow::searchByIdentifier_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<int>("row"); // current row afterwards; -1: the not-found dialog
+    QTest::newRow("part of the path, other case") << "0815" << false << 1;
+    QTest::newRow("the first of several from the top") << "VOICELOGS" << false << 0;
+    QTest::newRow("not found: the dialog shows the text") << "<b>9999</b>" << false << -1;
+    QTest::newRow("empty: not found") << "" << false << -1;
+    QTest::newRow("cancelled") << "0815" << true << 2;
+}
+
+void TestMainWindow::searchByIdentifier() {
+    QFETCH(QString, text);
+    QFETCH(bool, cancel);
+    QFETCH(int, row);
+    MainWindow w;
+    calls::HandOver lists;
+    const QString day = QStringLiteral("2024. 03. 10.");
+    for (const QString& name : {QStringLiteral("call0900"), QStringLiteral("call0815"), QStringLiteral("x")}) {
+        lists.starts << QStringLiteral("S,0,0,10:00,T: 06%1,x,%2").arg(name, day);
+        lists.ends << QStringLiteral("E,1,11,x,%1").arg(name);
+        lists.audioFiles << QStringLiteral("D:\\Rec\\Voicelogs\\%1.wav").arg(name);
+    }
+    w.client().callList().buildCallList(std::move(lists), 0xFFFFFFFFu, false);
+    QCOMPARE(w.StringGrid_Calls->model()->rowCount(), 3);
+    w.selectListedRow(2);
+
+    QString dialogTitle, dialogText, dialogContent;
+    QTimer::singleShot(0, &w, [&] {
+        auto* query = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(query);
+        QCOMPARE(query->windowTitle(), QStringLiteral("Hívás keresése"));
+        auto* edit = query->findChild<QLineEdit*>(QStringLiteral("Edit"));
+        QVERIFY(edit && edit->text().isEmpty());
+        edit->setText(text);
+        if (row < 0)
+            QTimer::singleShot(0, &w, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                dialogTitle = box->windowTitle();
+                dialogText = box->text();
+                dialogContent = box->informativeText();
+                box->accept();
+            });
+        query->findChild<QPushButton*>(cancel ? QStringLiteral("ButtonCancel") : QStringLiteral("ButtonOk"))->click();
+    });
+    w.findChild<QPushButton*>(QStringLiteral("Btt_srcsrid"))->click();
+    if (row >= 0) {
+        QCOMPARE(w.StringGrid_Calls->currentIndex().row(), row);
+        QVERIFY(dialogTitle.isEmpty());
+    } else {
+        QCOMPARE(w.StringGrid_Calls->currentIndex().row(), 2); // unchanged
+        QCOMPARE(dialogTitle, QStringLiteral("Drevan üzenet"));
+        QCOMPARE(dialogText, QStringLiteral("A keresett azonosító nem található!"));
+        QCOMPARE(dialogContent, text);
+    }
+}
+
+void TestMainWindow::callListSearchBar() {
+    // The bar searches the column of the current cell, onwards from the current row.
+    MainWindow w;
+    calls::HandOver lists;
+    for (const QString& number : {QStringLiteral("0611"), QStringLiteral("0622"), QStringLiteral("0633")}) {
+        lists.starts << QStringLiteral("S,0,0,10:00,T: %1,x,2024. 03. 10.").arg(number);
+        lists.ends << QStringLiteral("E,1,11,x,r%1").arg(number);
+    }
+    w.client().callList().buildCallList(std::move(lists), 0xFFFFFFFFu, false);
+    auto* bar = w.findChild<QWidget*>(QStringLiteral("SearchBar_Calls"));
+    QVERIFY(bar);
+    auto* edit = bar->findChild<QLineEdit*>(QStringLiteral("SearchEdit"));
+    auto* next = bar->findChild<QPushButton*>(QStringLiteral("SearchNext"));
+    auto* previous = bar->findChild<QPushButton*>(QStringLiteral("SearchPrevious"));
+    QVERIFY(edit && next && previous);
+    w.StringGrid_Calls->setCurrentIndex(w.StringGrid_Calls->model()->index(0, calls::ColNumber));
+    edit->setText(QStringLiteral("06"));
+    next->click();
+    QCOMPARE(w.StringGrid_Calls->currentIndex().row(), 1);
+    QCOMPARE(w.StringGrid_Calls->currentIndex().column(), int(calls::ColNumber));
+    previous->click();
+    QCOMPARE(w.StringGrid_Calls->currentIndex().row(), 0);
+    edit->setText(QStringLiteral("0633"));
+    next->click();
+    QCOMPARE(w.StringGrid_Calls->currentIndex().row(), 2);
+    // Another column: the date holds no "0633".
+    w.StringGrid_Calls->setCurrentIndex(w.StringGrid_Calls->model()->index(0, calls::ColDate));
+    next->click();
+    QCOMPARE(w.StringGrid_Calls->currentIndex().row(), 0);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -82,6 +82,8 @@ class TestCallList : public QObject {
     void namesReachHiddenRows();
     void findByIdentifier_data();
     void findByIdentifier();
+    void findInColumn_data();
+    void findInColumn();
 };
 
 void TestCallList::poolKeepsEveryText() {
@@ -395,6 +397,41 @@ void TestCallList::findByIdentifier() {
     list.buildCallList(threeDays(Clock::today()), kAll, false);
     list.filterSelect(FilterMenu::Days, days);
     const int row = list.model()->findFile(text);
+    QCOMPARE(row < 0 ? QString() : list.model()->text(row, ColNumber), number);
+}
+
+void TestCallList::findInColumn_data() {
+    // threeDays lists 060b, 060a, 061b, 061a, 062b, 062a (newest first).
+    QTest::addColumn<int>("days"); // day filter item
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<QString>("number"); // of the row found; empty: not found
+    QTest::newRow("from the top") << 0 << int(ColNumber) << "a" << -1 << true << "060a";
+    QTest::newRow("the next after the current row") << 0 << int(ColNumber) << "a" << 1 << true << "061a";
+    QTest::newRow("round at the end") << 0 << int(ColNumber) << "a" << 5 << true << "060a";
+    QTest::newRow("backwards, round at the top") << 0 << int(ColNumber) << "a" << 1 << false << "062a";
+    QTest::newRow("the current row only when nothing else") << 0 << int(ColNumber) << "062B" << 4 << true << "062b";
+    QTest::newRow("letter case, accented") << 0 << int(ColDirection) << "KIMENÖ" << -1 << true << "060b";
+    QTest::newRow("hidden recording column") << 0 << int(ColFile) << "r1a" << -1 << true << "061a";
+    QTest::newRow("not there") << 0 << int(ColNumber) << "x" << -1 << true << "";
+    QTest::newRow("rows the filters hide") << 1 << int(ColNumber) << "061" << -1 << true << "";
+    QTest::newRow("empty text") << 0 << int(ColNumber) << "" << -1 << true << "";
+    QTest::newRow("no such column") << 0 << int(ColumnCount) << "a" << -1 << true << "";
+}
+
+void TestCallList::findInColumn() {
+    QFETCH(int, days);
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(int, from);
+    QFETCH(bool, forward);
+    QFETCH(QString, number);
+    CallList list;
+    list.buildCallList(threeDays(Clock::today()), kAll, false);
+    list.filterSelect(FilterMenu::Days, days);
+    const int row = list.model()->findInColumn(column, text, from, forward);
     QCOMPARE(row < 0 ? QString() : list.model()->text(row, ColNumber), number);
 }
 

@@ -4,6 +4,7 @@
 #include "app/core/RecorderClient.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/ErrorHandler.h"
+#include "app/ui/InputQueryDialog.h"
 #include "app/ui/WidgetHelpers.h"
 #include "book/BookModels.h"
 #include "book/ui/BookPages.h"
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -224,6 +226,35 @@ void MainWindow::AdvOfficePagerChange(int index) {
 }
 
 void MainWindow::showPage(Page page) { AdvOfficePager->setCurrentIndex(page); }
+
+void MainWindow::Btt_srcsridClick() {
+    // Each search starts with an empty line and looks from the top.
+    QString id;
+    if (!InputQueryDialog(QStringLiteral("Hívás keresése"), QStringLiteral("Adja meg a hívás azonosítóját:"), id,
+                          this))
+        return;
+    // Only listed rows, in the order shown; the hidden "Fájlnév" column holds the paths.
+    if (selectListedRow(m_client->callList().model()->findFile(id))) return;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Drevan üzenet"),
+                    QStringLiteral("A keresett azonosító nem található!"), QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("TaskDialog"));
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(id);
+    // What the user typed is shown as typed, never read as markup.
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+bool MainWindow::selectListedRow(int row) {
+    const QAbstractItemModel* model = StringGrid_Calls->model();
+    if (row < 0 || row >= model->rowCount()) return false;
+    const QModelIndex index = model->index(row, calls::ColDate);
+    StringGrid_Calls->setCurrentIndex(index);
+    StringGrid_Calls->selectRow(row);
+    StringGrid_Calls->scrollTo(index);
+    return true;
+}
 
 void MainWindow::backToCallList() {
     if (AdvNavBar->currentIndex() != 0)
@@ -424,6 +455,9 @@ QWidget* MainWindow::buildCallListPage() {
     QPushButton* lost = addTool(QStringLiteral("Button_GoLostCall"), QStringLiteral("Nem fogadott"),
                                 QStringLiteral("Nem fogadott hívások listája"));
     connect(lost, &QPushButton::clicked, this, [this] { showPage(PageLostCalls); });
+    QPushButton* search = addTool(QStringLiteral("Btt_srcsrid"), QStringLiteral("Keresés"),
+                                  QStringLiteral("Beszélgetés keresése, azonosító szerint"));
+    connect(search, &QPushButton::clicked, this, &MainWindow::Btt_srcsridClick);
     tools->addStretch(1);
     v->addLayout(tools);
 
@@ -441,6 +475,16 @@ QWidget* MainWindow::buildCallListPage() {
     StringGrid_Calls->setObjectName(QStringLiteral("StringGrid_Calls"));
     calls::setupCallListView(StringGrid_Calls, m_client->callList().model());
     v->addWidget(StringGrid_Calls, 1);
+    // Searches the column the user is in (the date before any choice), listed rows only.
+    auto* searchBar = new book::GridSearchBar(
+        StringGrid_Calls, -1,
+        [this](const QString& text, int column, int fromRow, bool forward) {
+            return m_client->callList().model()->findInColumn(column > calls::ColIndicator ? column : calls::ColDate,
+                                                              text, fromRow, forward);
+        },
+        page);
+    searchBar->setObjectName(QStringLiteral("SearchBar_Calls"));
+    v->addWidget(searchBar);
     return page;
 }
 

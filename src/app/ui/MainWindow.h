@@ -55,6 +55,11 @@ public:
     void showPage(Page page);
     void backToCallList(); // the two "Vissza" buttons
 
+    // --- search by call identifier ---
+    void Btt_srcsridClick();
+    // Makes the listed row `row` current and shows it; false when there is no such row.
+    bool selectListedRow(int row);
+
     // --- timer and date change ---
     void onTimerTick();
     void WMTimeChange();

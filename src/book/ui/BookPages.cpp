@@ -92,7 +92,7 @@ void GridTableView::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
-GridSearchBar::GridSearchBar(QTableView* view, int modelColumn, std::function<int(const QString&, int, bool)> find,
+GridSearchBar::GridSearchBar(QTableView* view, int modelColumn, std::function<int(const QString&, int, int, bool)> find,
                              QWidget* parent)
     : QWidget(parent), m_view(view), m_column(modelColumn), m_find(std::move(find)) {
     auto* h = new QHBoxLayout(this);
@@ -114,9 +114,15 @@ GridSearchBar::GridSearchBar(QTableView* view, int modelColumn, std::function<in
 
 void GridSearchBar::find(bool forward) {
     const QModelIndex current = m_view->currentIndex();
-    const int row = m_find(m_edit->text(), current.isValid() ? current.row() : -1, forward);
+    int column = m_column;
+    if (column < 0) {
+        // The column the user is in; before any choice, the first one shown.
+        column = current.isValid() ? current.column() : m_view->horizontalHeader()->logicalIndexAt(0);
+        if (column < 0) return;
+    }
+    const int row = m_find(m_edit->text(), column, current.isValid() ? current.row() : -1, forward);
     if (row < 0) return;
-    const QModelIndex hit = m_view->model()->index(row, m_column);
+    const QModelIndex hit = m_view->model()->index(row, column);
     m_view->setCurrentIndex(hit);
     m_view->scrollTo(hit);
 }
@@ -139,7 +145,7 @@ TelBookPage::TelBookPage(PhoneBookModel* model, QWidget* parent) : QWidget(paren
     PhoneBook* book = model->book();
     m_search = new GridSearchBar(
         m_view, PhoneBook::NumberColumn - 1,
-        [model, book](const QString& text, int fromRow, bool forward) {
+        [model, book](const QString& text, int, int fromRow, bool forward) {
             model->flushPendingRows();
             const int hit = book->grid().searchColumn(PhoneBook::NumberColumn, text, fromRow + 1, forward);
             return hit < 0 ? -1 : hit - 1;
@@ -205,7 +211,7 @@ LostCallsPage::LostCallsPage(LostCallsModel* model, QWidget* parent) : QWidget(p
     LostCalls* lost = model->lostCalls();
     m_search = new GridSearchBar(
         m_view, LostCalls::NumberColumn - 1,
-        [lost](const QString& text, int fromRow, bool forward) {
+        [lost](const QString& text, int, int fromRow, bool forward) {
             const int hit = lost->grid().searchColumn(LostCalls::NumberColumn, text, fromRow + 1, forward);
             return hit < 0 ? -1 : hit - 1;
         },

@@ -35,8 +35,9 @@ protected:
 class GridSearchBar : public QWidget {
     Q_OBJECT
 public:
-    // `find(text, fromModelRow, forward)` returns the model row found, or -1.
-    GridSearchBar(QTableView* view, int modelColumn, std::function<int(const QString&, int, bool)> find,
+    // `find(text, column, fromModelRow, forward)` returns the model row found, or -1. With
+    // a negative `modelColumn` the bar searches the column of the current cell.
+    GridSearchBar(QTableView* view, int modelColumn, std::function<int(const QString&, int, int, bool)> find,
                   QWidget* parent = nullptr);
     QLineEdit* edit() const { return m_edit; }
 
@@ -48,7 +49,7 @@ private:
     void find(bool forward);
     QTableView* m_view;
     int m_column;
-    std::function<int(const QString&, int, bool)> m_find;
+    std::function<int(const QString&, int, int, bool)> m_find;
     QLineEdit* m_edit;
 };
 
