@@ -11,6 +11,8 @@
 // The figures are taken with a warm page cache (the data set was written or read
 // recently); a cold cache adds the disk's own time to the two reading steps.
 #include "DemoData.h"
+#include "FakeView.h"
+#include "app/core/RecorderClient.h"
 #include "book/PhoneBook.h"
 #include "calls/CallList.h"
 #include "calls/LocalSearch.h"
@@ -145,6 +147,16 @@ struct Summary {
     double build = 0;
     double worstFilter = 0;
     double worstSort = 0;
+    long peakKiB = 0;
+    int rows = 0;
+    // The same road through the client's core, as the window runs it (display, lost
+    // calls, its own phone book), in a process of its own.
+    double clientRoad = 0;
+    long clientPeakKiB = 0;
+};
+
+struct ClientSummary {
+    double road = 0;
     long peakKiB = 0;
     int rows = 0;
 };
@@ -307,19 +319,9 @@ int runSize(int calls, const QString& dir, int reportFd) {
                 listFolder(paths::toNative(folder), entries);
         },
         [&] { return QStringLiteral("%1 entries").arg(entries); });
-    qint64 infos = 0;
-    steps.run(
-        QStringLiteral("diag: list Voicelogs (QDir)"),
-        [&] {
-            for (const QString& folder : recordingFolders(paths))
-                infos += QDir(paths::toNative(folder))
-                             .entryInfoList(QDir::Files | QDir::Hidden, QDir::Unsorted)
-                             .size();
-        },
-        [&] {
-            return QStringLiteral("%1 QFileInfo, names only, as the search lists recordings").arg(infos);
-        });
-
+    // Nothing else runs before the road: a step that filled and freed the heap would spare
+    // the road the page faults of its first touch of fresh memory, which a starting
+    // client pays.
     // The road.
     int breaths = 0;
     int refused = 0;
@@ -433,6 +435,32 @@ int runSize(int calls, const QString& dir, int reportFd) {
     return write(reportFd, &sum, sizeof sum) == sizeof sum ? 0 : 1;
 }
 
+// The off-line road through RecorderClient with a window that only records what it is
+// told: what the real window runs between the search and the shown list, widgets aside.
+int runClientSize(int calls, const QString& dir, int reportFd) {
+    Clock::setFixed(QDateTime(kToday, QTime(12, 0)));
+    testing::Harness h;
+    h.client.UserAccess = 0xFFFFFFFFu;
+    FPathList& paths = h.client.paths.stored;
+    paths.PathMaster = QDir(dir).filePath(QLatin1String(demo::kMasterFolder));
+    paths.PathSlave = QDir(dir).filePath(QLatin1String(demo::kSlaveFolder));
+    paths.deriveRecordPaths();
+    QElapsedTimer t;
+    t.start();
+    h.client.LocalSearch();
+    while (h.listsBuilt == 0 && t.elapsed() < 600'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ClientSummary s;
+    s.road = double(t.nsecsElapsed()) / 1e9;
+    s.peakKiB = peakKiB();
+    s.rows = h.client.callList().listedCount();
+    std::printf("client road (%d calls): %.3f s to the listed rows (%d), peak RSS %.1f MiB\n", calls, s.road,
+                s.rows, mib(s.peakKiB));
+    std::fflush(stdout);
+    if (h.listsBuilt == 0) return 1;
+    return write(reportFd, &s, sizeof s) == sizeof s ? 0 : 1;
+}
+
 // Runs f in a child process; returns whether it exited with 0.
 template <class F> bool inChild(F f) {
     std::fflush(stdout);
@@ -471,12 +499,14 @@ const Summary* find(const std::vector<Summary>& all, int calls) {
 }
 
 void printSummary(const std::vector<Summary>& all) {
-    std::printf("\n%-10s %8s %8s %8s %8s %8s %9s %9s %9s %6s\n", "calls", "floor s", "search s", "reply s",
-                "build s", "road s", "filter s", "sort s", "peak MiB", "");
+    std::printf("\n%-10s %8s %8s %8s %8s %8s %9s %9s %9s %9s %10s\n", "calls", "floor s", "search s", "reply s",
+                "build s", "road s", "filter s", "sort s", "peak MiB", "client s", "client MiB");
     for (const Summary& s : all)
-        std::printf("%-10d %8.3f %8.3f %8.3f %8.3f %8.3f %9.3f %9.3f %9.1f\n", s.calls, s.ioFloor, s.search,
-                    s.reply, s.build, s.road, s.worstFilter, s.worstSort, mib(s.peakKiB));
-    std::printf("(filter s and sort s: the slowest filter change and header sort)\n");
+        std::printf("%-10d %8.3f %8.3f %8.3f %8.3f %8.3f %9.3f %9.3f %9.1f %9.3f %10.1f\n", s.calls, s.ioFloor,
+                    s.search, s.reply, s.build, s.road, s.worstFilter, s.worstSort, mib(s.peakKiB), s.clientRoad,
+                    mib(s.clientPeakKiB));
+    std::printf("(filter s and sort s: the slowest filter change and header sort; client: the same road through\n"
+                " the client's core with its own empty phone book, in a process of its own)\n");
 
     const Summary* big = find(all, 1'000'000);
     const Summary* mid = find(all, 100'000);
@@ -546,6 +576,25 @@ int main(int argc, char** argv) {
         const bool got = read(fds[0], &s, sizeof s) == sizeof s;
         close(fds[0]);
         if (!ok || !got) return 1;
+
+        if (pipe(fds) != 0) return 1;
+        const bool clientOk = inChild([&] {
+            close(fds[0]);
+            QCoreApplication app(argc, argv);
+            try {
+                return runClientSize(calls, dir, fds[1]);
+            } catch (const AppError& e) {
+                std::printf("client road failed: %s\n", qPrintable(e.message()));
+                return 1;
+            }
+        });
+        close(fds[1]);
+        ClientSummary c;
+        const bool gotClient = read(fds[0], &c, sizeof c) == sizeof c;
+        close(fds[0]);
+        if (!clientOk || !gotClient) return 1;
+        s.clientRoad = c.road;
+        s.clientPeakKiB = c.peakKiB;
         summaries.push_back(s);
     }
     printSummary(summaries);

@@ -9,7 +9,6 @@
 #include <QStringView>
 
 #include <array>
-#include <cstring>
 #include <vector>
 
 namespace drevan::calls {
@@ -48,8 +47,14 @@ class StringPool {
     void clear();
 
   private:
+    // Cells are short: a plain loop beats a call into the C library.
     static bool same(QStringView a, QStringView b) {
-        return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0;
+        if (a.size() != b.size()) return false;
+        const char16_t* x = a.utf16();
+        const char16_t* y = b.utf16();
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (x[i] != y[i]) return false;
+        return true;
     }
     void grow();
 

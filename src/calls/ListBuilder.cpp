@@ -6,7 +6,6 @@
 
 #include <QElapsedTimer>
 
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -64,9 +63,15 @@ QStringView baseNameView(QStringView path) {
     return dot >= 0 ? name.first(dot) : name;
 }
 
-// Qt's string equality is a call into the library; a million look-ups compare inline.
+// Qt's string equality and memcmp are calls into a library; keys are short, and a million
+// look-ups compare them inline.
 bool sameText(QStringView a, QStringView b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0;
+    if (a.size() != b.size()) return false;
+    const char16_t* x = a.utf16();
+    const char16_t* y = b.utf16();
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (x[i] != y[i]) return false;
+    return true;
 }
 
 // `Sublist`'s index: the first recording of each key. Open addressing over the keys'

@@ -175,7 +175,9 @@ void RecorderClient::runDeferred() {
             continue;
         }
         if (m_replies.empty()) break;
-        QStringList reply = link::LineFramer::resplit(m_replies.front());
+        // Every reply arrives split at every line break: the framer splits at the end of
+        // a frame, the local search never makes a line holding one, handOverReply splits.
+        QStringList reply = std::move(m_replies.front());
         m_replies.pop_front();
         m_processing = true;
         try {
@@ -354,7 +356,7 @@ void RecorderClient::ShowNotice(link::Notice code, qint64 param) {
 // ---------------------------------------------------------------- replies
 
 void RecorderClient::handOverReply(QStringList reply) {
-    m_replies.push_back(std::move(reply));
+    m_replies.push_back(link::LineFramer::resplit(reply));
     processQueuedReplies();
 }
 
