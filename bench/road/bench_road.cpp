@@ -476,6 +476,27 @@ template <class F> bool inChild(F f) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Runs `run(reportFd)` in a child process of its own with an application object; the
+// child writes its figures to the pipe, and they are read into `report`.
+template <class Report, class F> bool measureInChild(int argc, char** argv, Report& report, F run) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const bool ok = inChild([&] {
+        close(fds[0]);
+        QCoreApplication app(argc, argv);
+        try {
+            return run(fds[1]);
+        } catch (const AppError& e) {
+            std::printf("failed: %s\n", qPrintable(e.message()));
+            return 1;
+        }
+    });
+    close(fds[1]);
+    const bool got = read(fds[0], &report, sizeof report) == sizeof report;
+    close(fds[0]);
+    return ok && got;
+}
+
 int parseCalls(const char* text) {
     const QString t = QString::fromLocal8Bit(text);
     if (t.startsWith(QLatin1String("1e"))) {
@@ -559,40 +580,11 @@ int main(int argc, char** argv) {
                 return generate(dir, calls);
             }))
             return 1;
-        int fds[2];
-        if (pipe(fds) != 0) return 1;
-        const bool ok = inChild([&] {
-            close(fds[0]);
-            QCoreApplication app(argc, argv);
-            try {
-                return runSize(calls, dir, fds[1]);
-            } catch (const AppError& e) {
-                std::printf("failed: %s\n", qPrintable(e.message()));
-                return 1;
-            }
-        });
-        close(fds[1]);
         Summary s;
-        const bool got = read(fds[0], &s, sizeof s) == sizeof s;
-        close(fds[0]);
-        if (!ok || !got) return 1;
-
-        if (pipe(fds) != 0) return 1;
-        const bool clientOk = inChild([&] {
-            close(fds[0]);
-            QCoreApplication app(argc, argv);
-            try {
-                return runClientSize(calls, dir, fds[1]);
-            } catch (const AppError& e) {
-                std::printf("client road failed: %s\n", qPrintable(e.message()));
-                return 1;
-            }
-        });
-        close(fds[1]);
         ClientSummary c;
-        const bool gotClient = read(fds[0], &c, sizeof c) == sizeof c;
-        close(fds[0]);
-        if (!clientOk || !gotClient) return 1;
+        if (!measureInChild(argc, argv, s, [&](int fd) { return runSize(calls, dir, fd); }) ||
+            !measureInChild(argc, argv, c, [&](int fd) { return runClientSize(calls, dir, fd); }))
+            return 1;
         s.clientRoad = c.road;
         s.clientPeakKiB = c.peakKiB;
         summaries.push_back(s);

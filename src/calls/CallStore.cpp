@@ -31,13 +31,13 @@ void StringPool::grow() {
 
 quint32 StringPool::intern(QStringView text) {
     if (text.isEmpty()) return 0;
-    if (same(m_values[m_last], text)) return m_last;
+    if (sameText(m_values[m_last], text)) return m_last;
     const auto hash = static_cast<quint32>(qHash(text, size_t(0)));
     const size_t mask = m_slots.size() - 1;
     size_t at = hash & mask;
     for (; m_slots[at] != 0; at = (at + 1) & mask) {
         const quint32 id = m_slots[at] - 1;
-        if (m_hashes[id] == hash && same(m_values[id], text)) return m_last = id;
+        if (m_hashes[id] == hash && sameText(m_values[id], text)) return m_last = id;
     }
     // Only a new text is stored; the table is kept at most half full.
     const auto id = static_cast<quint32>(m_values.size());

@@ -37,6 +37,18 @@ struct CallRow {
     const QString& operator[](int column) const { return cells[static_cast<size_t>(column)]; }
 };
 
+// Equality of two short texts (cells, recording keys). Qt's equality and memcmp are calls
+// into a library; a list build compares millions of short texts, and a plain loop the
+// compiler sees wins.
+inline bool sameText(QStringView a, QStringView b) {
+    if (a.size() != b.size()) return false;
+    const char16_t* x = a.utf16();
+    const char16_t* y = b.utf16();
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (x[i] != y[i]) return false;
+    return true;
+}
+
 // Distinct texts of one column; id 0 is always the empty text.
 class StringPool {
   public:
@@ -47,15 +59,6 @@ class StringPool {
     void clear();
 
   private:
-    // Cells are short: a plain loop beats a call into the C library.
-    static bool same(QStringView a, QStringView b) {
-        if (a.size() != b.size()) return false;
-        const char16_t* x = a.utf16();
-        const char16_t* y = b.utf16();
-        for (qsizetype i = 0; i < a.size(); ++i)
-            if (x[i] != y[i]) return false;
-        return true;
-    }
     void grow();
 
     // A list build interns six cells of a million rows: an open-addressed table of ids

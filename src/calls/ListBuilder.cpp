@@ -63,17 +63,6 @@ QStringView baseNameView(QStringView path) {
     return dot >= 0 ? name.first(dot) : name;
 }
 
-// Qt's string equality and memcmp are calls into a library; keys are short, and a million
-// look-ups compare them inline.
-bool sameText(QStringView a, QStringView b) {
-    if (a.size() != b.size()) return false;
-    const char16_t* x = a.utf16();
-    const char16_t* y = b.utf16();
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (x[i] != y[i]) return false;
-    return true;
-}
-
 // `Sublist`'s index: the first recording of each key. Open addressing over the keys'
 // hashes, so that the slot a record needs can be fetched while the record before it is
 // worked on; with a million recordings nearly every look-up would otherwise wait for
