@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QSize>
 
+#include <array>
+#include <iterator>
 #include <unordered_map>
 
 namespace drevan::calls {
@@ -117,12 +119,59 @@ int CallListModel::findInColumn(int column, QStringView text, int fromRow, bool 
     return -1;
 }
 
+namespace {
+// Texts that tell one call from another across builds; name and address are left out,
+// since the phone book may change them.
+constexpr int kKeyColumns[] = {ColDate, ColTime, ColNumber, ColOperator, ColDirection, ColPort};
+
+// The row of `store` that holds the call `old.text(id, ...)`, or -1. The key texts are
+// looked up in the new pools once; the rows are then compared by their cell ids.
+qint64 findCall(const CallStore& old, CallStore::RowId id, const CallStore& store,
+                const std::vector<CallStore::RowId>& order) {
+    std::array<quint32, std::size(kKeyColumns)> want{};
+    for (size_t k = 0; k < std::size(kKeyColumns); ++k) {
+        const StringPool& pool = store.pool(kKeyColumns[k]);
+        const QString text = old.text(id, kKeyColumns[k]);
+        quint32 found = pool.size();
+        for (quint32 p = 0; p < pool.size() && found == pool.size(); ++p)
+            if (sameText(pool.at(p), text)) found = p;
+        if (found == pool.size()) return -1;
+        want[k] = found;
+    }
+    const QStringView file = old.file(id);
+    for (size_t r = 0; r < order.size(); ++r) {
+        const CallStore::RowId n = order[r];
+        bool same = true;
+        for (size_t k = 0; k < std::size(kKeyColumns) && same; ++k)
+            same = store.cellId(n, kKeyColumns[k]) == want[k];
+        if (same && sameText(store.file(n), file)) return static_cast<qint64>(r);
+    }
+    return -1;
+}
+} // namespace
+
 void CallListModel::replaceStore(CallStore&& store) {
-    beginResetModel();
+    // The current row and the selection follow their call into the new list (a rebuild
+    // keeps what the user chose); a call that is gone leaves them empty.
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<CallStore::RowId> ids = store.idsInOrder();
+    std::unordered_map<CallStore::RowId, qint64> newRow;
+    for (const QModelIndex& i : before) {
+        const CallStore::RowId id = idAt(i.row());
+        if (!newRow.count(id)) newRow.emplace(id, findCall(m_store, id, store, ids));
+    }
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& i : before) {
+        const qint64 r = newRow[idAt(i.row())];
+        after.append(r < 0 ? QModelIndex() : createIndex(int(r), i.column()));
+    }
     m_store = std::move(store);
-    m_visible = m_store.idsInOrder();
+    m_visible = std::move(ids);
     m_sorted = false;
-    endResetModel();
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void CallListModel::clear() {
