@@ -5,6 +5,7 @@
 #include "app/ui/Dialogs.h"
 #include "app/ui/ErrorHandler.h"
 #include "app/ui/InputQueryDialog.h"
+#include "app/ui/PlayerPanel.h"
 #include "app/ui/WidgetHelpers.h"
 #include "book/BookModels.h"
 #include "book/ui/BookPages.h"
@@ -91,10 +92,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
         Label_err->setText(list.deletedText());
     });
     connect(&list, &calls::CallList::filterStateChanged, this, &MainWindow::syncFilterWidgets);
-    connect(&list, &calls::CallList::filterProgress, this, [this](int percent) {
-        // The progress panel only moves forward during one filtering.
-        if (percent == 0 || percent > statusProgress->value()) statusProgress->setValue(percent);
-    });
+    // The progress panel is shared: the filtering shows its percentage, the player its place.
+    connect(&list, &calls::CallList::filterProgress, m_player, &PlayerPanel::showFilterProgress);
+    connect(&list, &calls::CallList::countersChanged, m_player, &PlayerPanel::filterFinished);
+    m_player->attach(StringGrid_Calls, statusPanels[4], statusProgress, [this](const AppError& e) { showError(e); });
     connect(&list, &calls::CallList::malformedRecords, this,
             [this](int n) { showMessage(calls::CallList::malformedText(n)); });
 
@@ -153,6 +154,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (!m_closed) {
         m_closed = true;
         syncExportsFromWidgets();
+        m_player->controller().closeDevice(); // the first close step
         m_client->FormClose();
     }
     QMainWindow::closeEvent(event);
@@ -171,10 +173,8 @@ QWidget* MainWindow::buildNavBar() {
     auto* playLabel = new QLabel(QStringLiteral("Lejátszás"), panel0);
     playLabel->setObjectName(QStringLiteral("LabelPlay"));
     v0->addWidget(playLabel);
-    auto* player = new QWidget(panel0);
-    player->setObjectName(QStringLiteral("MediaPlayer"));
-    player->setMinimumHeight(28);
-    v0->addWidget(player);
+    m_player = new PlayerPanel(panel0);
+    v0->addWidget(m_player);
     auto* picture = new QLabel(panel0);
     picture->setObjectName(QStringLiteral("Image1"));
     picture->setPixmap(style()->standardIcon(QStyle::SP_MediaVolume).pixmap(48, 48));

@@ -33,6 +33,7 @@ namespace drevan {
 
 class RecorderClient;
 class NoticeWindow;
+class PlayerPanel;
 namespace book {
 class TelBookPage;
 class LostCallsPage;
@@ -113,6 +114,7 @@ public:
     book::TelBookPage* telBookPage() const { return m_telBookPage; }
     book::LostCallsPage* lostCallsPage() const { return m_lostCallsPage; }
     NoticeWindow* noticeWindow() const { return m_notice; }
+    PlayerPanel* playerPanel() const { return m_player; }
     // The shared login dialog's input and check box (kept between showings).
     QString loginPrefill() const { return m_loginPassword; }
     bool loginAutoChecked() const { return m_loginAuto; }
@@ -176,6 +178,7 @@ private:
     book::TelBookPage* m_telBookPage = nullptr;
     book::LostCallsPage* m_lostCallsPage = nullptr;
     NoticeWindow* m_notice = nullptr;
+    PlayerPanel* m_player = nullptr;
     QString m_loginPassword;
     bool m_loginAuto = true;
     bool m_closed = false;

@@ -1,0 +1,163 @@
+#include "app/ui/PlayerPanel.h"
+
+#include "calls/CallStore.h"
+#include "media/QtAudioOutput.h"
+
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace drevan {
+
+using PC = media::PlaybackController;
+
+PlayerPanel::PlayerPanel(QWidget* parent, std::unique_ptr<media::AudioOutput> output)
+    : QWidget(parent), m_output(output ? std::move(output) : std::make_unique<media::QtAudioOutput>()) {
+    setObjectName(QStringLiteral("MediaPlayer"));
+    m_player = std::make_unique<media::MediaPlayer>(*m_output);
+    m_controller = std::make_unique<PC>(*m_player);
+    m_controller->setHooks({[this](const AppError& e) {
+                                if (m_report) m_report(e);
+                            },
+                            [this] { return currentRecording(); }});
+
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(2);
+    auto make = [&](const char* name, QStyle::StandardPixmap icon, const QString& text, PC::Button kind) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setIcon(style()->standardIcon(icon));
+        b->setText(text);
+        b->setToolTip(text);
+        b->setAccessibleName(text);
+        b->setFocusPolicy(Qt::StrongFocus); // reachable with Tab, pressed with Space
+        b->setEnabled(false);
+        connect(b, &QToolButton::clicked, this, [this, kind] { m_controller->MediaPlayerClick(kind); });
+        row->addWidget(b);
+        return b;
+    };
+    btPlay = make("btPlay", QStyle::SP_MediaPlay, QStringLiteral("Lejátszás"), PC::btPlay);
+    btStop = make("btStop", QStyle::SP_MediaStop, QStringLiteral("Megállítás"), PC::btStop);
+    btStep = make("btStep", QStyle::SP_MediaSeekForward, QStringLiteral("Előre 3 mp"), PC::btStep);
+    btBack = make("btBack", QStyle::SP_MediaSeekBackward, QStringLiteral("Vissza 3 mp"), PC::btBack);
+    row->addStretch(1);
+    v->addLayout(row);
+
+    Button_Savefile =
+        new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Másolat"), this);
+    Button_Savefile->setObjectName(QStringLiteral("Button_Savefile"));
+    Button_Savefile->setToolTip(QStringLiteral("Másolat készítése a felvételről"));
+    Button_Savefile->setAccessibleName(QStringLiteral("Másolat készítése a felvételről"));
+    connect(Button_Savefile, &QPushButton::clicked, this, &PlayerPanel::Button_SavefileClick);
+    v->addWidget(Button_Savefile);
+
+    connect(m_controller.get(), &PC::displayChanged, this, &PlayerPanel::showState);
+}
+
+PlayerPanel::~PlayerPanel() {
+    m_controller.reset();
+    m_player.reset();
+}
+
+void PlayerPanel::attach(QTableView* calls, QLabel* timePanel, QProgressBar* progress,
+                         std::function<void(const AppError&)> reportError) {
+    m_calls = calls;
+    m_time = timePanel;
+    m_progress = progress;
+    m_report = std::move(reportError);
+    m_time->setAccessibleName(QStringLiteral("Lejátszási idő"));
+    m_progress->setAccessibleName(QStringLiteral("Lejátszás állása"));
+    m_progress->installEventFilter(this);
+    m_calls->installEventFilter(this);
+    connect(m_calls->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &PlayerPanel::selectCurrentRow);
+    // The current row follows its call through builds, sorts, filters and new calls;
+    // the selection rule runs again for whatever is current afterwards.
+    QAbstractItemModel* model = m_calls->model();
+    connect(model, &QAbstractItemModel::layoutChanged, this, &PlayerPanel::selectCurrentRow);
+    connect(model, &QAbstractItemModel::modelReset, this, &PlayerPanel::selectCurrentRow);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &PlayerPanel::selectCurrentRow);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &PlayerPanel::selectCurrentRow);
+    showState();
+}
+
+std::optional<QString> PlayerPanel::currentRecording() const {
+    if (!m_calls) return std::nullopt;
+    const QModelIndex current = m_calls->currentIndex();
+    if (!current.isValid()) return std::nullopt;
+    return m_calls->model()->index(current.row(), calls::ColFile).data().toString();
+}
+
+void PlayerPanel::selectCurrentRow() {
+    m_controller->StringGrid_CallsSelectCell(currentRecording());
+}
+
+void PlayerPanel::showState() {
+    const unsigned on = m_controller->enabledButtons();
+    btPlay->setEnabled(on & PC::btPlay);
+    btStop->setEnabled(on & PC::btStop);
+    btStep->setEnabled(on & PC::btStep);
+    btBack->setEnabled(on & PC::btBack);
+    if (!m_time) return;
+    m_time->setText(m_controller->timeText());
+    if (m_filtering) return;
+    const int maximum = int(std::min<qint64>(m_controller->progressMaximum(), INT_MAX));
+    if (m_progress->maximum() != maximum) m_progress->setRange(0, maximum);
+    m_progress->setValue(int(std::min<qint64>(m_controller->progressPosition(), maximum)));
+}
+
+void PlayerPanel::showFilterProgress(int percent) {
+    if (!m_progress) return;
+    if (!m_filtering || percent == 0) {
+        m_filtering = true;
+        m_progress->setRange(0, 100);
+        m_progress->setValue(0);
+    }
+    // The filter's progress only moves forward.
+    if (percent > m_progress->value()) m_progress->setValue(std::min(percent, 100));
+}
+
+void PlayerPanel::filterFinished() {
+    if (!m_filtering) return;
+    m_filtering = false;
+    if (m_controller->isPlaying()) showState();
+}
+
+void PlayerPanel::Button_SavefileClick() {
+    drevan::Button_SavefileClick(window(), m_controller->SelectedWavFile, copyDialogs,
+                                 [this](const AppError& e) {
+                                     if (m_report) m_report(e);
+                                 });
+}
+
+bool PlayerPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_calls && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+            m_controller->togglePlay();
+            return true;
+        }
+    }
+    if (watched == m_progress && m_controller->isPlaying() && !m_filtering &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove)) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->buttons() & Qt::LeftButton) {
+            const double at = std::clamp(mouse->position().x() / std::max(1, m_progress->width()), 0.0, 1.0);
+            m_controller->seekTo(qint64(at * double(m_controller->progressMaximum())));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace drevan
