@@ -1,0 +1,98 @@
+#include "TestRecordings.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// `drevan-cli recording` on every format the recorders write, and on damaged files.
+class TestCliRecording : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void formats_data();
+    void formats();
+    void refused_data();
+    void refused();
+
+  private:
+    struct Run {
+        int code;
+        QString out, err;
+    };
+    static Run cli(const QStringList& args) {
+        QProcess p;
+        p.start(QStringLiteral(DREVAN_CLI_PATH), QStringList{QStringLiteral("recording")} + args);
+        p.waitForFinished(60000);
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+    QTemporaryDir m_dir;
+};
+
+void TestCliRecording::formats_data() {
+    QTest::addColumn<int>("index");
+    for (size_t i = 0; i < testrec::allFormats().size(); ++i)
+        QTest::newRow(qPrintable(testrec::label(testrec::allFormats()[i]))) << int(i);
+}
+
+void TestCliRecording::formats() {
+    QFETCH(int, index);
+    const testrec::Format& f = testrec::allFormats()[size_t(index)];
+    const QString wav = m_dir.filePath(QStringLiteral("r%1.wav").arg(index));
+    const QString pcm = m_dir.filePath(QStringLiteral("r%1.pcm").arg(index));
+    QVERIFY(testrec::write(wav, f, 2000));
+    const Run r = cli({wav, QStringLiteral("--pcm"), pcm});
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.err.isEmpty());
+    const QStringList fields = r.out.trimmed().split(QLatin1Char(' '));
+    QMap<QString, QString> kv;
+    for (const QString& field : fields)
+        kv.insert(field.section(QLatin1Char('='), 0, 0), field.section(QLatin1Char('='), 1));
+    QCOMPARE(kv.value(QStringLiteral("rate")).toInt(), f.rate);
+    QCOMPARE(kv.value(QStringLiteral("channels")).toInt(), f.channels);
+    QCOMPARE(kv.value(QStringLiteral("codec")), QLatin1String(f.codec));
+    const qint64 frames = kv.value(QStringLiteral("frames")).toLongLong();
+    QCOMPARE(kv.value(QStringLiteral("length_ms")).toLongLong(), frames * 1000 / f.rate);
+
+    QFile out(pcm);
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    const QByteArray bytes = out.readAll();
+    QCOMPARE(qint64(bytes.size()), frames * f.channels * 2);
+    std::vector<int16_t> got(size_t(bytes.size() / 2));
+    for (size_t i = 0; i < got.size(); ++i) // little-endian whatever the machine
+        got[i] = int16_t(uchar(bytes[qsizetype(2 * i)]) | uchar(bytes[qsizetype(2 * i + 1)]) << 8);
+    const std::vector<int16_t> want = testrec::signal(2000LL * f.rate / 1000, f.rate, f.channels);
+    if (QLatin1String(f.codec) == QLatin1String("pcm_s16"))
+        QVERIFY(std::equal(want.begin(), want.end(), got.begin()));
+    else
+        QVERIFY(testrec::correlation(want.data(), got.data(), want.size()) > 0.8);
+}
+
+void TestCliRecording::refused_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("missing") << QByteArray() << false;
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("not a recording") << QByteArray("RIFF\0\0\0\0WAVEjunk", 16) << true;
+}
+
+void TestCliRecording::refused() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, exists);
+    const QString wav =
+        m_dir.filePath(QStringLiteral("bad_%1.wav").arg(QTest::currentDataTag()).replace(' ', '_'));
+    if (exists) {
+        QFile f(wav);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const QString pcm = m_dir.filePath(QStringLiteral("bad.pcm"));
+    const Run r = cli({wav, QStringLiteral("--pcm"), pcm});
+    QCOMPARE(r.code, 1);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(r.err.contains(wav), qPrintable(r.err));
+    QVERIFY(!QFile::exists(pcm));
+}
+
+QTEST_GUILESS_MAIN(TestCliRecording)
+#include "tst_clirecording.moc"
