@@ -1,0 +1,164 @@
+#include "TestRecordings.h"
+#include "media/PlaybackController.h"
+#include "media/QtAudioOutput.h"
+
+#include <QAudioDevice>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace drevan;
+using namespace drevan::media;
+using PC = PlaybackController;
+
+// Plays real recordings through QAudioSink into a sound server (the test command starts
+// a PulseAudio daemon with a null sink and passes PULSE_SERVER). Under CI a missing
+// server fails the test; by hand it is skipped with the reason.
+class TestRealAudio : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void initTestCase();
+    void playsEveryFormatToTheEnd_data();
+    void playsEveryFormatToTheEnd();
+    void stepAndBackLand();
+    void soundReachesTheServer();
+
+  private:
+    struct Rig {
+        QtAudioOutput out;
+        MediaPlayer player{out};
+        PlaybackController c{player};
+        QStringList errors;
+        Rig() {
+            c.setHooks({[this](const AppError& e) { errors << e.message(); }, {}});
+        }
+    };
+    QTemporaryDir m_dir;
+};
+
+void TestRealAudio::initTestCase() {
+    if (!QMediaDevices::audioOutputs().isEmpty()) return;
+    const QString why =
+        QStringLiteral("no sound server reachable (PULSE_SERVER=%1): run the tests with scripts/test.sh, "
+                       "which starts a PulseAudio daemon with a null sink")
+            .arg(QString::fromLocal8Bit(qgetenv("PULSE_SERVER")));
+    if (qgetenv("CI") == "true") QFAIL(qPrintable(why));
+    QSKIP(qPrintable(why));
+}
+
+void TestRealAudio::playsEveryFormatToTheEnd_data() {
+    QTest::addColumn<int>("index");
+    for (size_t i = 0; i < testrec::allFormats().size(); ++i)
+        QTest::newRow(qPrintable(testrec::label(testrec::allFormats()[i]))) << int(i);
+}
+
+// The position advances in real time and the end comes back as a report that resets
+// the display.
+void TestRealAudio::playsEveryFormatToTheEnd() {
+    QFETCH(int, index);
+    const testrec::Format& f = testrec::allFormats()[size_t(index)];
+    const QString wav = m_dir.filePath(QStringLiteral("p%1.wav").arg(index));
+    QVERIFY(testrec::write(wav, f, 1200));
+    Rig r;
+    r.c.StringGrid_CallsSelectCell(wav);
+    QElapsedTimer clock;
+    clock.start();
+    r.c.MediaPlayerClick(PC::btPlay);
+    QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.value(0)));
+    QCOMPARE(r.c.enabledButtons(), PC::kPlayingButtons);
+    QTRY_VERIFY_WITH_TIMEOUT(r.player.Position() >= 300, 3000);
+    QVERIFY(r.c.timerEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(r.c.enabledButtons(), PC::kReadyButtons, 6000);
+    QVERIFY2(clock.elapsed() >= 1100, qPrintable(QString::number(clock.elapsed()))); // heard, not dumped
+    QCOMPARE(r.c.timeText(), QStringLiteral("00:00"));
+    QCOMPARE(r.c.progressPosition(), qint64(0));
+    QVERIFY(!r.c.timerEnabled());
+    QVERIFY(r.errors.isEmpty());
+}
+
+void TestRealAudio::stepAndBackLand() {
+    const QString wav = m_dir.filePath(QStringLiteral("long.wav"));
+    QVERIFY(testrec::write(wav, {"", SF_FORMAT_WAV | SF_FORMAT_GSM610, 8000, 1}, 12000));
+    Rig r;
+    r.c.StringGrid_CallsSelectCell(wav);
+    r.c.MediaPlayerClick(PC::btPlay);
+    QTRY_VERIFY_WITH_TIMEOUT(r.player.Position() >= 1000, 4000);
+    qint64 before = r.player.Position();
+    r.c.MediaPlayerClick(PC::btStep);
+    qint64 after = r.player.Position();
+    QVERIFY2(after >= before + 3000 && after <= before + 3300,
+             qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+    QTRY_VERIFY_WITH_TIMEOUT(r.player.Position() >= after + 500, 3000); // plays on from there
+    before = r.player.Position();
+    r.c.MediaPlayerClick(PC::btBack);
+    after = r.player.Position();
+    QVERIFY2(after >= before - 3000 && after <= before - 2700,
+             qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+    QCOMPARE(r.c.enabledButtons(), PC::kPlayingButtons);
+    QTest::qWait(300);
+    QVERIFY(r.player.Position() > after);
+    QCOMPARE(r.c.enabledButtons(), PC::kPlayingButtons); // the interrupted plays' reports changed nothing
+    r.c.MediaPlayerClick(PC::btStop);
+    QVERIFY(!r.player.isOpen());
+    QVERIFY(r.errors.isEmpty());
+}
+
+// What the server plays is the recording: the null sink's monitor is recorded and
+// matched against the signal.
+void TestRealAudio::soundReachesTheServer() {
+    const QString parec = QStandardPaths::findExecutable(QStringLiteral("parec"));
+    if (parec.isEmpty()) QSKIP("parec (pulseaudio-utils) is not installed");
+    const QString wav = m_dir.filePath(QStringLiteral("heard.wav"));
+    QVERIFY(testrec::write(wav, {"", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1}, 2000));
+    const QString raw = m_dir.filePath(QStringLiteral("heard.raw"));
+    QProcess rec;
+    rec.start(parec, {QStringLiteral("-d"), QStringLiteral("@DEFAULT_MONITOR@"), QStringLiteral("--raw"),
+                      QStringLiteral("--format=s16le"), QStringLiteral("--rate=8000"),
+                      QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20"), raw});
+    QVERIFY(rec.waitForStarted());
+    QTest::qWait(500);
+    Rig r;
+    r.c.StringGrid_CallsSelectCell(wav);
+    r.c.MediaPlayerClick(PC::btPlay);
+    QTRY_COMPARE_WITH_TIMEOUT(r.c.enabledButtons(), PC::kReadyButtons, 6000);
+    QTest::qWait(300);
+    rec.terminate();
+    QVERIFY(rec.waitForFinished(3000));
+    QFile f(raw);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    std::vector<int16_t> heard(size_t(bytes.size() / 2));
+    memcpy(heard.data(), bytes.constData(), heard.size() * 2);
+    const std::vector<int16_t> want = testrec::signal(16000, 8000, 1);
+    // Find where the recording starts in the capture, then compare a second of it.
+    const size_t window = 8000;
+    QVERIFY2(heard.size() > window + 4000, qPrintable(QString::number(heard.size())));
+    double best = 0;
+    size_t at = 0;
+    for (size_t lag = 0; lag + window <= heard.size(); ++lag) {
+        const double c = testrec::correlation(want.data() + 4000, heard.data() + lag, 400);
+        if (c > best) best = c, at = lag;
+    }
+    const double r2 =
+        at + window <= heard.size() ? testrec::correlation(want.data() + 4000, heard.data() + at, window) : 0;
+    QVERIFY2(r2 > 0.9,
+             qPrintable(QStringLiteral("best match %1 at %2, over a second %3").arg(best).arg(at).arg(r2)));
+}
+
+int main(int argc, char** argv) {
+    // A test that finds no server must not start one of its own behind our back.
+    QTemporaryDir config;
+    QFile conf(config.filePath(QStringLiteral("client.conf")));
+    if (conf.open(QIODevice::WriteOnly)) conf.write("autospawn = no\n");
+    conf.close();
+    qputenv("PULSE_CLIENTCONFIG", QFile::encodeName(conf.fileName()));
+    QCoreApplication app(argc, argv);
+    TestRealAudio test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_realaudio.moc"
