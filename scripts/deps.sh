@@ -9,7 +9,8 @@ case "$what" in
   fuzz) pkgs+=(clang libclang-rt-14-dev libfuzzer-14-dev) ;;
   demo) pkgs+=(xvfb xauth) ;;
   # The off-line road is checked against a model in Python, in a time zone with summer time.
-  test) pkgs+=(python3 tzdata) ;;
+  # The player's tests play through a PulseAudio daemon with a null sink.
+  test) pkgs+=(python3 tzdata pulseaudio pulseaudio-utils) ;;
 esac
 missing=()
 for p in "${pkgs[@]}"; do
