@@ -68,11 +68,12 @@ WavData findWavData(QFile& file) {
     qint64 at = 12;
     qint64 blockAlign = 0;
     for (int chunks = 0; chunks < 64; ++chunks) {
-        char ch[16];
+        char ch[8];
         if (!file.seek(at) || file.read(ch, 8) != 8) break;
         const qint64 size = le32(ch + 4);
-        if (memcmp(ch, "fmt ", 4) == 0 && size >= 14 && file.read(ch + 8, 8) == 8)
-            blockAlign = qint64(uchar(ch[8 + 4])) | qint64(uchar(ch[8 + 5])) << 8;
+        char fmt[14]; // format tag, channels, rate, bytes per second, block size
+        if (memcmp(ch, "fmt ", 4) == 0 && size >= 14 && file.read(fmt, 14) == 14)
+            blockAlign = qint64(uchar(fmt[12])) | qint64(uchar(fmt[13])) << 8;
         if (memcmp(ch, "data", 4) == 0) return {at + 8, std::min(size, file.size() - at - 8), blockAlign};
         at += 8 + size + (size & 1);
     }
@@ -101,6 +102,7 @@ sf_count_t ioRead(void* ptr, sf_count_t count, void* user) {
         if (!io->file.seek(io->toReal(io->pos))) break;
         const qint64 got = io->file.read(out + done, want);
         if (got <= 0) break;
+        io->bytesRead += got;
         done += got;
         io->pos += got;
     }
@@ -185,6 +187,7 @@ void WavDecoder::close() {
     m_io.file.close();
     m_io.dataOffset = -1;
     m_io.skipBytes = 0;
+    m_io.bytesRead = 0;
     m_blockAlign = 0;
     m_framesPerBlock = 0;
     m_info = StreamInfo();
@@ -217,9 +220,12 @@ bool WavDecoder::seek(qint64 frame) {
             return true;
         }
     }
-    // Enter at the block that holds the frame and decode up to it. With no blocks to go
-    // by, decode from the start.
-    const qint64 block = m_framesPerBlock > 0 ? frame / m_framesPerBlock : 0;
+    // Enter about half a second before the frame, at a block, and decode up to it. GSM's
+    // predictor starts from silence there, as in every player that seeks by block, and
+    // speech gives it back its state within the pre-roll. With no blocks to go by,
+    // decode from the start.
+    constexpr qint64 kPreroll = 25;
+    const qint64 block = m_framesPerBlock > 0 ? std::max<qint64>(0, frame / m_framesPerBlock - kPreroll) : 0;
     if (block * m_framesPerBlock > m_position || frame < m_position ||
         m_io.skipBytes != block * m_blockAlign) {
         if (!openAtBlock(block, nullptr)) return false;

@@ -41,6 +41,8 @@ class WavDecoder {
     // Moves to a frame (clamped to the stream); false when the file cannot seek there.
     bool seek(qint64 frame);
     qint64 framePosition() const { return m_position; }
+    // Bytes read from the file since open(): a seek must not read what it skips.
+    qint64 bytesRead() const { return m_io.bytesRead; }
     // The reason why the last read() stopped short of the end, if it did.
     QString readError() const { return m_readError; }
 
@@ -52,6 +54,7 @@ class WavDecoder {
         qint64 dataOffset = -1; // start of the WAV "data" body; -1 when not known
         qint64 skipBytes = 0;   // body bytes left out, so that decoding starts at a block
         qint64 pos = 0;         // position in the file as libsndfile sees it
+        qint64 bytesRead = 0;
         qint64 length() const;
         qint64 toReal(qint64 virtualPos) const;
     };

@@ -53,8 +53,17 @@ inline std::vector<int16_t> signal(qint64 frames, int rate, int channels) {
     return s;
 }
 
+// Speech-like: the tones come in 160 ms syllables with 40 ms pauses between them.
+inline std::vector<int16_t> syllables(qint64 frames, int rate, int channels) {
+    std::vector<int16_t> s = signal(frames, rate, channels);
+    for (qint64 i = 0; i < frames; ++i)
+        if (i % (rate / 5) >= rate * 4 / 25)
+            for (int c = 0; c < channels; ++c) s[size_t(i * channels + c)] = 0;
+    return s;
+}
+
 // Writes a recording of `ms` milliseconds; false when libsndfile refuses.
-inline bool write(const QString& path, const Format& f, qint64 ms) {
+inline bool write(const QString& path, const Format& f, qint64 ms, bool speech = false) {
     SF_INFO info{};
     info.samplerate = f.rate;
     info.channels = f.channels;
@@ -62,7 +71,7 @@ inline bool write(const QString& path, const Format& f, qint64 ms) {
     SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
     if (!file) return false;
     const qint64 frames = ms * f.rate / 1000;
-    const std::vector<int16_t> s = signal(frames, f.rate, f.channels);
+    const std::vector<int16_t> s = speech ? syllables(frames, f.rate, f.channels) : signal(frames, f.rate, f.channels);
     const sf_count_t n = sf_writef_short(file, s.data(), frames);
     sf_close(file);
     return n == frames;

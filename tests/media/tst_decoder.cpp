@@ -3,6 +3,7 @@
 #include "media/WavDecoder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,6 +16,8 @@ class TestDecoder : public QObject {
     void formats();
     void seekMatchesSequentialRead_data() { formats_data(); }
     void seekMatchesSequentialRead();
+    void seekReadsOnlyWhatItPlays_data() { formats_data(); }
+    void seekReadsOnlyWhatItPlays();
     void damagedFiles_data();
     void damagedFiles();
     void streamHandsOutWholeFrames();
@@ -74,18 +77,19 @@ void TestDecoder::formats() {
 
 // Step and Back seek inside compressed blocks: the samples after a seek are the ones a
 // read from the start gives at that place. GSM 6.10, which libsndfile cannot seek in, is
-// entered at a block with a fresh decoder state, so it is close rather than equal.
+// entered at a block with a fresh decoder state before the place: on speech-like sound
+// it is close there rather than equal.
 void TestDecoder::seekMatchesSequentialRead() {
     QFETCH(int, index);
     const testrec::Format& f = testrec::allFormats()[size_t(index)];
     const QString path = m_dir.filePath(QStringLiteral("s%1.wav").arg(index));
-    QVERIFY(testrec::write(path, f, 2000));
+    QVERIFY(testrec::write(path, f, 4000, true));
     WavDecoder whole, seeking;
     QVERIFY(whole.open(path, nullptr));
     QVERIFY(seeking.open(path, nullptr));
     std::vector<int16_t> all(size_t(whole.info().frames * f.channels));
     QCOMPARE(whole.read(all.data(), whole.info().frames), whole.info().frames);
-    for (qint64 at : {qint64(1), qint64(f.rate / 3 + 7), whole.info().frames / 2, qint64(0)}) {
+    for (qint64 at : {qint64(1), qint64(f.rate / 3 + 7), whole.info().frames / 2, qint64(f.rate * 3 + 11), qint64(0)}) {
         QVERIFY(seeking.seek(at));
         QCOMPARE(seeking.framePosition(), at);
         std::vector<int16_t> part(size_t(200 * f.channels));
@@ -98,6 +102,24 @@ void TestDecoder::seekMatchesSequentialRead() {
                      qPrintable(QString::number(at)));
         }
     }
+}
+
+// A long recording on a slow network folder: opening, Step and Back read a few blocks,
+// never the stretch they skip.
+void TestDecoder::seekReadsOnlyWhatItPlays() {
+    QFETCH(int, index);
+    const testrec::Format& f = testrec::allFormats()[size_t(index)];
+    const QString path = m_dir.filePath(QStringLiteral("long%1.wav").arg(index));
+    QVERIFY(testrec::write(path, f, 60000));
+    const qint64 size = QFileInfo(path).size();
+    WavDecoder d;
+    QVERIFY(d.open(path, nullptr));
+    std::vector<int16_t> part(size_t(100 * f.channels));
+    for (const qint64 second : {50, 53, 50, 20, 17}) {
+        QVERIFY(d.seek(second * f.rate));
+        QCOMPARE(d.read(part.data(), 100), qint64(100));
+    }
+    QVERIFY2(d.bytesRead() < size / 8, qPrintable(QStringLiteral("%1 of %2 bytes").arg(d.bytesRead()).arg(size)));
 }
 
 void TestDecoder::damagedFiles_data() {
