@@ -41,7 +41,8 @@ bool writeRecording(const QString& path, int format, int rate, int channels, qin
         for (int c = 0; c < channels; ++c)
             second[size_t(i * channels + c)] = int16_t(9000 * std::sin(2 * M_PI * (300 + 40 * c) * i / rate) +
                                                        3000 * std::sin(2 * M_PI * 1250 * i / rate));
-    for (qint64 s = 0; s < seconds; ++s) sf_writef_short(f, second.data(), rate);
+    for (qint64 s = 0; s < seconds; ++s)
+        sf_writef_short(f, second.data(), rate);
     sf_close(f);
     return true;
 }
@@ -57,7 +58,8 @@ qint64 bytesRead() {
 double cpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 // Sleeps in the event loop, so that only the player's own work is counted.
@@ -107,9 +109,11 @@ int main(int argc, char** argv) {
         c.MediaPlayerClick(PlaybackController::btPlay);
         const qint64 handlerNs = clock.nsecsElapsed();
         if (!real) static_cast<ClockAudioOutput&>(*output).advance(20);
-        while (firstAt < 0 && clock.elapsed() < 5000) waitMs(1);
-        std::printf("Play -> first buffer: %.2f ms (the Play handler itself %.2f ms); bytes read by then: %lld\n",
-                    double(firstAt) / 1e6, double(handlerNs) / 1e6, static_cast<long long>(readAtFirst));
+        while (firstAt < 0 && clock.elapsed() < 5000)
+            waitMs(1);
+        std::printf(
+            "Play -> first buffer: %.2f ms (the Play handler itself %.2f ms); bytes read by then: %lld\n",
+            double(firstAt) / 1e6, double(handlerNs) / 1e6, static_cast<long long>(readAtFirst));
         if (run == 4 && real) {
             // CPU while playing, over 10 s of playback.
             waitMs(500);
@@ -134,7 +138,8 @@ int main(int argc, char** argv) {
             s.restart();
             c.MediaPlayerClick(PlaybackController::btBack);
             const double backMs = double(s.nsecsElapsed()) / 1e6;
-            std::printf("Step / Back at %lld ms: %.2f / %.2f ms\n", static_cast<long long>(nearEnd), stepMs, backMs);
+            std::printf("Step / Back at %lld ms: %.2f / %.2f ms\n", static_cast<long long>(nearEnd), stepMs,
+                        backMs);
         }
         c.MediaPlayerClick(PlaybackController::btStop);
         QCoreApplication::processEvents();
@@ -168,7 +173,8 @@ int main(int argc, char** argv) {
         QElapsedTimer c;
         c.start();
         qint64 frames = 0;
-        while (const qint64 n = d.read(buf.data(), 4096)) frames += n;
+        while (const qint64 n = d.read(buf.data(), 4096))
+            frames += n;
         const double secs = double(c.nsecsElapsed()) / 1e9;
         std::printf("decode %-26s %7.0f x real time (%.0f s of sound in %.3f s)\n", f.name,
                     double(frames) / f.rate / secs, double(frames) / f.rate, secs);

@@ -8,11 +8,13 @@
 #include "media/ClockAudioOutput.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBox>
 #include <QToolButton>
 #include <QtTest>
@@ -89,6 +91,8 @@ class TestPlayerPanel : public QObject {
     void rebuildKeepsTheCallAndEndFollowsIt();
     void filteringSharesTheProgressPanel();
     void progressBarClickSeeks();
+    void saveDialogSettings();
+    void copyStartsOnDriveC();
     void copy_data();
     void copy();
     void mainWindowHostsThePlayer();
@@ -191,6 +195,51 @@ void TestPlayerPanel::progressBarClickSeeks() {
     QTest::mousePress(&r.progress, Qt::LeftButton, {}, QPoint(150, 8));
     QCOMPARE(r.panel->controller().player().Position(), qint64(6000));
     QVERIFY(r.panel->controller().isPlaying());
+}
+
+// The standard save dialog: its title, filter, proposal, a folder that exists, and no
+// overwrite question of its own.
+void TestPlayerPanel::saveDialogSettings() {
+    QWidget parent;
+    QString title, folder, file;
+    QStringList filters;
+    bool confirmsOverwrite = true;
+    QTimer::singleShot(0, &parent, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        title = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        folder = dialog->directory().absolutePath();
+        file = dialog->selectedFiles().value(0);
+        confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+        dialog->reject();
+    });
+    const QString chosen =
+        CopyDialogs::standard().chooseFile(&parent, QDir::homePath(), QStringLiteral("Copy_a.wav"));
+    QVERIFY(chosen.isEmpty()); // cancelled
+    QCOMPARE(title, QStringLiteral("Másolat készítése a hangfelvételről"));
+    QCOMPARE(filters, QStringList{QStringLiteral("Audio file (*.wav)")});
+    QCOMPARE(folder, QDir(QDir::homePath()).absolutePath());
+    QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("Copy_a.wav"));
+    QVERIFY(!confirmsOverwrite);
+}
+
+// The dialog opens on drive C: where it is mapped to a folder, else in the home folder.
+void TestPlayerPanel::copyStartsOnDriveC() {
+    Rig r;
+    r.select(0);
+    QString folder;
+    r.panel->copyDialogs.chooseFile = [&](QWidget*, const QString& f, const QString&) {
+        folder = f;
+        return QString();
+    };
+    qputenv("DREVAN_DRIVE_C", QFile::encodeName(r.dir.path()));
+    r.panel->Button_Savefile->click();
+    QCOMPARE(QDir(folder).absolutePath(), QDir(r.dir.path()).absolutePath());
+    qputenv("DREVAN_DRIVE_C", QFile::encodeName(r.dir.filePath(QStringLiteral("no-such-drive"))));
+    r.panel->Button_Savefile->click();
+    QCOMPARE(folder, QDir::homePath());
+    qunsetenv("DREVAN_DRIVE_C");
 }
 
 void TestPlayerPanel::copy_data() {

@@ -58,7 +58,8 @@ inline std::vector<int16_t> syllables(qint64 frames, int rate, int channels) {
     std::vector<int16_t> s = signal(frames, rate, channels);
     for (qint64 i = 0; i < frames; ++i)
         if (i % (rate / 5) >= rate * 4 / 25)
-            for (int c = 0; c < channels; ++c) s[size_t(i * channels + c)] = 0;
+            for (int c = 0; c < channels; ++c)
+                s[size_t(i * channels + c)] = 0;
     return s;
 }
 
@@ -71,7 +72,8 @@ inline bool write(const QString& path, const Format& f, qint64 ms, bool speech =
     SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
     if (!file) return false;
     const qint64 frames = ms * f.rate / 1000;
-    const std::vector<int16_t> s = speech ? syllables(frames, f.rate, f.channels) : signal(frames, f.rate, f.channels);
+    const std::vector<int16_t> s =
+        speech ? syllables(frames, f.rate, f.channels) : signal(frames, f.rate, f.channels);
     const sf_count_t n = sf_writef_short(file, s.data(), frames);
     sf_close(file);
     return n == frames;

@@ -89,7 +89,8 @@ void TestDecoder::seekMatchesSequentialRead() {
     QVERIFY(seeking.open(path, nullptr));
     std::vector<int16_t> all(size_t(whole.info().frames * f.channels));
     QCOMPARE(whole.read(all.data(), whole.info().frames), whole.info().frames);
-    for (qint64 at : {qint64(1), qint64(f.rate / 3 + 7), whole.info().frames / 2, qint64(f.rate * 3 + 11), qint64(0)}) {
+    for (qint64 at :
+         {qint64(1), qint64(f.rate / 3 + 7), whole.info().frames / 2, qint64(f.rate * 3 + 11), qint64(0)}) {
         QVERIFY(seeking.seek(at));
         QCOMPARE(seeking.framePosition(), at);
         std::vector<int16_t> part(size_t(200 * f.channels));
@@ -119,7 +120,8 @@ void TestDecoder::seekReadsOnlyWhatItPlays() {
         QVERIFY(d.seek(second * f.rate));
         QCOMPARE(d.read(part.data(), 100), qint64(100));
     }
-    QVERIFY2(d.bytesRead() < size / 8, qPrintable(QStringLiteral("%1 of %2 bytes").arg(d.bytesRead()).arg(size)));
+    QVERIFY2(d.bytesRead() < size / 8,
+             qPrintable(QStringLiteral("%1 of %2 bytes").arg(d.bytesRead()).arg(size)));
 }
 
 void TestDecoder::damagedFiles_data() {
