@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -195,6 +196,11 @@ void TestPlayerPanel::progressBarClickSeeks() {
     QTest::mousePress(&r.progress, Qt::LeftButton, {}, QPoint(150, 8));
     QCOMPARE(r.panel->controller().player().Position(), qint64(6000));
     QVERIFY(r.panel->controller().isPlaying());
+    // A drag follows the mouse.
+    QMouseEvent move(QEvent::MouseMove, QPointF(50, 8), r.progress.mapToGlobal(QPointF(50, 8)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&r.progress, &move);
+    QCOMPARE(r.panel->controller().player().Position(), qint64(2000));
 }
 
 // The standard save dialog: its title, filter, proposal, a folder that exists, and no

@@ -153,7 +153,12 @@ bool PlayerPanel::eventFilter(QObject* watched, QEvent* event) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->buttons() & Qt::LeftButton) {
             const double at = std::clamp(mouse->position().x() / std::max(1, m_progress->width()), 0.0, 1.0);
-            m_controller->seekTo(qint64(at * double(m_controller->progressMaximum())));
+            const qint64 ms = qint64(at * double(m_controller->progressMaximum()));
+            // A drag restarts the sound only for moves a listener can tell apart.
+            if (event->type() == QEvent::MouseButtonPress || std::abs(ms - m_dragSeek) >= 250) {
+                m_dragSeek = ms;
+                m_controller->seekTo(ms);
+            }
             return true;
         }
     }

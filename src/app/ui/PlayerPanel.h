@@ -63,6 +63,7 @@ class PlayerPanel : public QWidget {
     QLabel* m_time = nullptr;
     QProgressBar* m_progress = nullptr;
     bool m_filtering = false;
+    qint64 m_dragSeek = 0;
 };
 
 } // namespace drevan
