@@ -11,6 +11,8 @@ class TestCliRecording : public QObject {
   private Q_SLOTS:
     void formats_data();
     void formats();
+    void matchesIndependentDecoder_data() { formats_data(); }
+    void matchesIndependentDecoder();
     void refused_data();
     void refused();
 
@@ -66,6 +68,29 @@ void TestCliRecording::formats() {
         QVERIFY(std::equal(want.begin(), want.end(), got.begin()));
     else
         QVERIFY(testrec::correlation(want.data(), got.data(), want.size()) > 0.8);
+}
+
+// The samples are those a decoder written from the format descriptions gives, bit for
+// bit (tests/media/independent_decode.py; GSM 6.10 is beyond it).
+void TestCliRecording::matchesIndependentDecoder() {
+    QFETCH(int, index);
+    const testrec::Format& f = testrec::allFormats()[size_t(index)];
+    if (QLatin1String(f.codec) == QLatin1String("gsm610")) QSKIP("the independent decoder has no GSM 6.10");
+    const QString wav = m_dir.filePath(QStringLiteral("i%1.wav").arg(index));
+    const QString ours = m_dir.filePath(QStringLiteral("i%1.ours").arg(index));
+    const QString theirs = m_dir.filePath(QStringLiteral("i%1.theirs").arg(index));
+    QVERIFY(testrec::write(wav, f, 1700, true));
+    QCOMPARE(cli({wav, QStringLiteral("--pcm"), ours}).code, 0);
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral(DREVAN_SOURCE_DIR "/tests/media/independent_decode.py"), wav, theirs});
+    QVERIFY(py.waitForFinished(60000));
+    QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
+    QFile a(ours), b(theirs);
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    const QByteArray x = a.readAll(), y = b.readAll();
+    QCOMPARE(x.size(), y.size());
+    QVERIFY(x == y);
 }
 
 void TestCliRecording::refused_data() {
