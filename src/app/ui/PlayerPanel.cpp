@@ -75,7 +75,8 @@ void PlayerPanel::attach(QTableView* calls, QLabel* timePanel, QProgressBar* pro
     m_time = timePanel;
     m_progress = progress;
     m_report = std::move(reportError);
-    m_time->setAccessibleName(QStringLiteral("Lejátszási idő"));
+    // The time panel keeps no accessible name of its own: assistive tools read its text,
+    // which is the running time.
     m_progress->setAccessibleName(QStringLiteral("Lejátszás állása"));
     m_progress->installEventFilter(this);
     m_calls->installEventFilter(this);
