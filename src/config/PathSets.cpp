@@ -4,14 +4,16 @@
 
 namespace drevan {
 
-void PathSets::checkDrevanKey(const RegistryFile& machine) {
-    drevanIsOk = false;
-    drevanIsOk = CheckDrevanKey(drevan, machine);
+QStringList PathSets::checkDrevanKey(const RegistryFile& machine) {
+    QStringList wrongType;
+    drevanIsOk = CheckDrevanKey(drevan, machine, &wrongType);
+    return wrongType;
 }
 
-void PathSets::checkDrevanKey() {
-    drevanIsOk = false;
-    drevanIsOk = CheckDrevanKey(drevan);
+QStringList PathSets::checkDrevanKey() {
+    QStringList wrongType;
+    drevanIsOk = CheckDrevanKey(drevan, &wrongType);
+    return wrongType;
 }
 
 QStringList ShowActivePaths(const FPathList& p) {

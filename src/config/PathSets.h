@@ -22,10 +22,9 @@ class PathSets {
     Which activeSet() const { return m_active; }
 
     // Detection of the local installation (also re-run after a failed connection).
-    // Throws AppError(Registry) for a value of the wrong type, leaving drevanIsOk false
-    // and `drevan` as it was.
-    void checkDrevanKey(const RegistryFile& machine);
-    void checkDrevanKey();
+    // Returns the names of values of the wrong type, which read as empty.
+    QStringList checkDrevanKey(const RegistryFile& machine);
+    QStringList checkDrevanKey();
 
     // The events that choose the active set.
     void firstShowing() { m_active = drevanIsOk ? Which::Drevan : Which::Stored; }

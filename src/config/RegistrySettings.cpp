@@ -16,35 +16,45 @@ QString exportKey(bool drevanIsOk) {
 }
 
 // A value of the wrong type was not written by this program; it must not stop the start.
-template <typename Read> auto valueOrNothing(Read read) -> decltype(read()) {
+// It reads as missing, and its name is kept for the report.
+template <typename Read>
+auto valueOrNothing(Read read, const QString& name, QStringList* wrongType) -> decltype(read()) {
     try {
         return read();
     } catch (const AppError&) {
+        if (wrongType) wrongType->append(name);
         return std::nullopt;
     }
 }
 
 } // namespace
 
-bool CheckDrevanKey(FPathList& drevan, const RegistryFile& machine) {
+bool CheckDrevanKey(FPathList& drevan, const RegistryFile& machine, QStringList* wrongType) {
     const QString k = key(kDrevanMasterKey);
     if (!machine.keyExists(k)) return false;
-    FPathList read = drevan;
-    read.SystemDir = machine.readString(k, QStringLiteral("SysPath")).value_or(QString());
-    read.ProgPath = machine.readString(k, QStringLiteral("Program")).value_or(QString());
-    read.PathMaster = machine.readString(k, QStringLiteral("PathMaster")).value_or(QString());
-    read.PathSlave = machine.readString(k, QStringLiteral("PathSlave")).value_or(QString());
-    read.deriveRecordPaths();
-    read.TBookPath = read.SystemDir;
-    read.LostCalls = read.SystemDir;
-    drevan = read;
+    auto text = [&](const QString& name) {
+        return valueOrNothing([&] { return machine.readString(k, name); }, name, wrongType).value_or(QString());
+    };
+    drevan.SystemDir = text(QStringLiteral("SysPath"));
+    drevan.ProgPath = text(QStringLiteral("Program"));
+    drevan.PathMaster = text(QStringLiteral("PathMaster"));
+    drevan.PathSlave = text(QStringLiteral("PathSlave"));
+    drevan.deriveRecordPaths();
+    drevan.TBookPath = drevan.SystemDir;
+    drevan.LostCalls = drevan.SystemDir;
     return true;
 }
 
-bool CheckDrevanKey(FPathList& drevan) {
+bool CheckDrevanKey(FPathList& drevan, QStringList* wrongType) {
     RegistryFile machine(RegistryFile::machineFilePath());
     if (!machine.load()) return false;
-    return CheckDrevanKey(drevan, machine);
+    return CheckDrevanKey(drevan, machine, wrongType);
+}
+
+AppError wrongTypeError(const QStringList& names) {
+    QStringList quoted;
+    for (const QString& n : names) quoted << QLatin1Char('\'') + n + QLatin1Char('\'');
+    return AppError(AppError::Kind::Registry, QStringLiteral("Invalid data type for %1").arg(quoted.join(QStringLiteral(", "))));
 }
 
 ExportSettings defaultExportSettings() {
@@ -69,19 +79,29 @@ QString Save_RegData(const ExportSettings& values, bool drevanIsOk, const QStrin
     return {};
 }
 
-ExportSettings loadExportSettings(bool drevanIsOk, const QString& userStorePath) {
+ExportSettings loadExportSettings(bool drevanIsOk, const QString& userStorePath, ExportLoad* status) {
+    ExportLoad ignored;
+    ExportLoad& st = status ? *status : ignored;
+    st = ExportLoad{};
     ExportSettings s = defaultExportSettings();
     RegistryFile store(userStorePath);
-    if (!store.load()) return s;
+    if (!store.load()) {
+        st.storeReadable = false;
+        return s;
+    }
     QString k = exportKey(drevanIsOk);
     if (!store.keyExists(k)) k = exportKey(!drevanIsOk);
     if (!store.keyExists(k)) return s;
-    s.toDOC = valueOrNothing([&] { return store.readString(k, QStringLiteral("toDOC")); }).value_or(s.toDOC);
-    s.toXLS = valueOrNothing([&] { return store.readString(k, QStringLiteral("toXLS")); }).value_or(s.toXLS);
-    s.opDOC =
-        valueOrNothing([&] { return store.readDword(k, QStringLiteral("opDOC")); }).value_or(s.opDOC) != 0;
-    s.opXLS =
-        valueOrNothing([&] { return store.readDword(k, QStringLiteral("opXLS")); }).value_or(s.opXLS) != 0;
+    auto text = [&](const QString& name, const QString& fallback) {
+        return valueOrNothing([&] { return store.readString(k, name); }, name, &st.wrongType).value_or(fallback);
+    };
+    auto flag = [&](const QString& name, bool fallback) {
+        return valueOrNothing([&] { return store.readDword(k, name); }, name, &st.wrongType).value_or(fallback) != 0;
+    };
+    s.toDOC = text(QStringLiteral("toDOC"), s.toDOC);
+    s.toXLS = text(QStringLiteral("toXLS"), s.toXLS);
+    s.opDOC = flag(QStringLiteral("opDOC"), s.opDOC);
+    s.opXLS = flag(QStringLiteral("opXLS"), s.opXLS);
     return s;
 }
 

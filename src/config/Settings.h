@@ -7,7 +7,10 @@
 //
 // The last password is held plain in memory only. On disk "LastUser" holds it
 // enciphered (credentials/Cipher.h), and it is deciphered on reading, so both the
-// login pre-fill and the automatic login get the plain text back.
+// login pre-fill and the automatic login get the plain text back. A value the older
+// client wrote in the clear is read as it stands when it can be sent
+// (credentials/StoredPassword.h) and is enciphered at the next save; a password that
+// could not be sent is never stored.
 //
 // Pass phrase of that cipher: not built in for good. cipherPassPhrase() takes, first
 // found: the environment variable DREVAN_CIPHER_PASSPHRASE, the key "PassPhrase" of

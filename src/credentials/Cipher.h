@@ -25,10 +25,10 @@ QString DecipherText(const QString& passPhrase, const QString& text);
 // The exact inverse of DecipherText: padded Base64 of the enciphered UTF-16LE bytes.
 QString EncipherText(const QString& passPhrase, const QString& text);
 
-// The password held in a stored value, or nothing when the value is not well-formed
-// Base64 or deciphers to a control character or a broken UTF-16 sequence (a value
-// written by hand, or under another pass phrase). Empty stored text gives an empty
-// password.
+// The enciphered reading of a stored value, or nothing when the value is not
+// well-formed Base64 or deciphers to a control character or a broken UTF-16 sequence.
+// Empty stored text gives an empty password. Whether such a value is a plain password
+// of the older client instead is StoredPassword.h's rule.
 std::optional<QString> decipherStoredPassword(const QString& passPhrase, const QString& stored);
 
 } // namespace drevan::credentials

@@ -1,15 +1,13 @@
 #include "link/Commands.h"
 
+#include "credentials/StoredPassword.h"
 #include "platform/Codec.h"
 
 namespace drevan::link {
 
-bool passwordSendable(const QString& password) {
-    for (const QChar c : password) {
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0)) return false;
-    }
-    return codec::canEncodeAnsi(password);
-}
+bool passwordSendable(const QString& password) { return credentials::passwordSendable(password); }
+
+int activeTelNumWithin(int wanted, int count) { return wanted >= 0 && wanted < count ? wanted : 0; }
 
 QByteArray commandLine(CommandCode code, const CommandState& state) {
     QString text;

@@ -52,6 +52,11 @@ enum class SendResult {
 // The line a command sends, without checking whether it may be sent.
 QByteArray commandLine(CommandCode code, const CommandState& state);
 
+// The forwarding number that is active once the list holds `count` numbers: `wanted`
+// when the list has it, else the first one. The newmode command carries this index, so
+// it never names a number the device did not list. 0 for an empty list.
+int activeTelNumWithin(int wanted, int count);
+
 // True when the password can be sent as typed.
 bool passwordSendable(const QString& password);
 

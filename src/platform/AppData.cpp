@@ -30,4 +30,16 @@ QString programFilePath() {
 
 void setProgramFilePath(const QString& path) { programPathOverride() = path; }
 
+QString startedProgramPath(const QString& argv0) {
+    // QCoreApplication::applicationFilePath() reads /proc/self/exe, which is the
+    // link's target: the name the program was started under would be lost.
+    if (argv0.contains(QLatin1Char('/'))) return QDir::cleanPath(QDir::current().absoluteFilePath(argv0));
+    if (!argv0.isEmpty()) {
+        const QString found = QStandardPaths::findExecutable(argv0);
+        if (!found.isEmpty()) return QDir::cleanPath(QDir::current().absoluteFilePath(found));
+        if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath() + QLatin1Char('/') + argv0;
+    }
+    return programFilePath();
+}
+
 } // namespace drevan

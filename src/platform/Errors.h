@@ -32,7 +32,8 @@ inline QString AppError::kindName() const {
     case Kind::Reply: return QStringLiteral("EReplyError");
     case Kind::General: break;
     }
-    return QStringLiteral("Exception");
+    // Errors of no kind of their own, such as a missing password: a Hungarian heading.
+    return QStringLiteral("Hiba");
 }
 
 } // namespace drevan

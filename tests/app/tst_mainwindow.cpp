@@ -54,6 +54,9 @@ private Q_SLOTS:
     void accessShownInGroups_data();
     void accessShownInGroups();
     void devicePage();
+    void activeNumberAfterRefill_data();
+    void activeNumberAfterRefill();
+    void keyboardChoosesActiveNumber();
     void searchByIdentifier_data();
     void searchByIdentifier();
     void callListSearchBar();
@@ -346,6 +349,89 @@ void TestMainWindow::devicePage() {
     // No current band: the number list is filled but its active line stays.
     c.CurrentTz = -1;
     w.showTelNums();
+    QCOMPARE(c.activeTelNum, 0);
+}
+
+// After the numbers are filled again, the active number is always one of the list and
+// carries the marker; it is the one the newmode command names.
+void TestMainWindow::activeNumberAfterRefill_data() {
+    QTest::addColumn<int>("count");   // numbers in the new list
+    QTest::addColumn<int>("tz");      // current time band, -1: none
+    QTest::addColumn<int>("line");    // selected line, -1: none
+    QTest::addColumn<int>("reported"); // ActMsdTable entry for the line and band
+    QTest::addColumn<int>("kept");    // active number before the refill
+    QTest::addColumn<int>("active");  // expected afterwards
+    QTest::newRow("reported, in the list") << 3 << 1 << 1 << 2 << 0 << 2;
+    QTest::newRow("reported, past the list") << 3 << 1 << 1 << 7 << 1 << 0;
+    QTest::newRow("reported, negative") << 3 << 1 << 1 << -1 << 1 << 0;
+    QTest::newRow("no band: kept, in the list") << 3 << -1 << 1 << 2 << 1 << 1;
+    QTest::newRow("no band: kept, past the shorter list") << 2 << -1 << 1 << 0 << 4 << 0;
+    QTest::newRow("no line: kept, past the shorter list") << 1 << 2 << -1 << 0 << 3 << 0;
+    QTest::newRow("empty list") << 0 << 1 << 1 << 2 << 2 << 0;
+}
+
+void TestMainWindow::activeNumberAfterRefill() {
+    QFETCH(int, count);
+    QFETCH(int, tz);
+    QFETCH(int, line);
+    QFETCH(int, reported);
+    QFETCH(int, kept);
+    QFETCH(int, active);
+    MainWindow w;
+    RecorderClient& c = w.client();
+    c.TelNums = {QStringLiteral("0611"), QStringLiteral("0622"), QStringLiteral("0633"), QStringLiteral("0644"),
+                 QStringLiteral("0655")};
+    w.showTelNums();
+    w.setActiveTelNum(kept);
+    c.activeTelNum = kept;
+    c.TelNums = c.TelNums.mid(0, count);
+    c.CurrentTz = tz;
+    if (line >= 0) {
+        w.RadioGr_SelectLine->button(line)->setEnabled(true);
+        w.RadioGr_SelectLine->button(line)->click();
+        if (tz >= 0) c.ActMsdTable[size_t(line)][size_t(tz)] = reported;
+    }
+    w.showTelNums();
+    QCOMPARE(w.Memo_TelNums->count(), count);
+    QCOMPARE(c.activeTelNum, active);
+    int marked = -1;
+    for (int i = 0; i < w.Memo_TelNums->count(); ++i) {
+        const QString text = w.Memo_TelNums->item(i)->text();
+        QCOMPARE(text.endsWith(c.TelNums.at(i)), true);
+        if (text.startsWith(QStringLiteral("► "))) {
+            QCOMPARE(marked, -1); // one marker only
+            marked = i;
+        }
+    }
+    if (count > 0) {
+        QCOMPARE(marked, active);
+        QCOMPARE(w.Memo_TelNums->currentRow(), active);
+    } else {
+        QCOMPARE(marked, -1);
+    }
+}
+
+void TestMainWindow::keyboardChoosesActiveNumber() {
+    MainWindow w;
+    RecorderClient& c = w.client();
+    c.TelNums = {QStringLiteral("0611"), QStringLiteral("0622"), QStringLiteral("0633")};
+    c.CurrentTz = 0;
+    w.show();
+    w.showPage(MainWindow::PageDeviceCntrl);
+    w.Panel_TelNumList->setChecked(true); // the list is in view
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.showTelNums();
+    QCOMPARE(c.activeTelNum, 0);
+    w.Memo_TelNums->setFocus();
+    QTest::keyClick(w.Memo_TelNums, Qt::Key_Down);
+    QCOMPARE(c.activeTelNum, 1);
+    QTest::keyClick(w.Memo_TelNums, Qt::Key_End);
+    QCOMPARE(c.activeTelNum, 2);
+    QVERIFY(w.Memo_TelNums->item(2)->text().startsWith(QStringLiteral("► ")));
+    QVERIFY(!w.Memo_TelNums->item(0)->text().startsWith(QStringLiteral("► ")));
+    // A click still counts.
+    const QRect first = w.Memo_TelNums->visualItemRect(w.Memo_TelNums->item(0));
+    QTest::mouseClick(w.Memo_TelNums->viewport(), Qt::LeftButton, {}, first.center());
     QCOMPARE(c.activeTelNum, 0);
 }
 

@@ -211,20 +211,24 @@ void TestPathSets::checkDrevanKey() {
 }
 
 void TestPathSets::checkDrevanKeyWrongType() {
+    // The odd value reads as empty and is named for the report; the installation and its
+    // other values are kept, so the start-up goes on with them.
     QTemporaryDir dir;
     RegistryFile machine =
         machineStore(dir.filePath(QStringLiteral("registry.ini")),
-                     "[\\Software\\DrevanMaster]\nSysPath=C:\\Sys\nPathMaster=dword:00000001\n");
+                     "[\\Software\\DrevanMaster]\nSysPath=C:\\Sys\nPathMaster=dword:00000001\nPathSlave=D:\\S\n");
     PathSets sets;
     sets.drevan.SystemDir = QStringLiteral("before");
-    try {
-        sets.checkDrevanKey(machine);
-        QFAIL("no error raised");
-    } catch (const AppError& e) {
-        QCOMPARE(e.kind(), AppError::Kind::Registry);
-    }
-    QVERIFY(!sets.drevanIsOk);
-    QCOMPARE(sets.drevan.SystemDir, QStringLiteral("before"));
+    QCOMPARE(sets.checkDrevanKey(machine), QStringList{QStringLiteral("PathMaster")});
+    QVERIFY(sets.drevanIsOk);
+    QCOMPARE(sets.drevan.SystemDir, QStringLiteral("C:\\Sys"));
+    QCOMPARE(sets.drevan.TBookPath, QStringLiteral("C:\\Sys"));
+    QVERIFY(sets.drevan.PathMaster.isEmpty());
+    QVERIFY(sets.drevan.RecordPath_M.isEmpty());
+    QCOMPARE(sets.drevan.PathSlave, QStringLiteral("D:\\S"));
+    const AppError e = wrongTypeError({QStringLiteral("PathMaster")});
+    QCOMPARE(e.kind(), AppError::Kind::Registry);
+    QVERIFY(e.message().contains(QStringLiteral("'PathMaster'")));
 }
 
 void TestPathSets::exportValuesRoundTrip_data() {
@@ -266,10 +270,21 @@ void TestPathSets::exportValuesDefaults() {
     expected.toXLS = QDir::homePath();
     QCOMPARE(defaultExportSettings(), expected);
     QCOMPARE(loadExportSettings(false, path), expected);
-    // Values of the wrong type are passed over, the rest is read.
+    ExportLoad status;
+    QCOMPARE(loadExportSettings(false, path, &status), expected);
+    QVERIFY(status.complete());
+    // Values of the wrong type are passed over and named, the rest is read.
     writeAll(path, "[\\Software\\DrevanLister]\ntoDOC=dword:00000001\nopXLS=dword:00000001\nopDOC=yes\n");
     expected.opXLS = true;
-    QCOMPARE(loadExportSettings(false, path), expected);
+    QCOMPARE(loadExportSettings(false, path, &status), expected);
+    QCOMPARE(status.wrongType, (QStringList{QStringLiteral("toDOC"), QStringLiteral("opDOC")}));
+    QVERIFY(!status.complete());
+    // A store that cannot be read: defaults, and not complete.
+    const QString folder = dir.filePath(QStringLiteral("dir.ini"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("dir.ini")));
+    QCOMPARE(loadExportSettings(false, folder, &status), defaultExportSettings());
+    QVERIFY(!status.storeReadable);
+    QVERIFY(!status.complete());
 }
 
 void TestPathSets::refusedExportWriteIsReported() {

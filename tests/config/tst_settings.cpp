@@ -48,6 +48,8 @@ class TestSettings : public QObject {
     void closeThenNextStart();
     void rewriteKeepsUnknownKeysDropsComments();
     void damagedValuesTakeDefaults();
+    void olderClientsPlainPassword_data();
+    void olderClientsPlainPassword();
     void unreadableFileIsReportedAndLeftAlone();
     void uncreatableFileThrows();
     void passPhraseSetting_data();
@@ -80,15 +82,18 @@ void TestSettings::closeThenNextStart_data() {
     QTest::addColumn<QString>("password");
     QTest::addColumn<quint32>("access");
     QTest::addColumn<bool>("utf8");
+    QTest::addColumn<bool>("passwordKept"); // false: a password that could not be sent
     QTest::newRow("accented user") << QStringLiteral("Kovács Ödön") << QStringLiteral("jelszó") << 0x1FFFu
-                                   << false;
+                                   << false << true;
     QTest::newRow("top bit of mask") << QStringLiteral("Tűrő Béla") << QStringLiteral("x") << 0x80001003u
-                                     << false;
+                                     << false << true;
     QTest::newRow("name outside the code page")
-        << QStringLiteral("Łukasz 日本") << QStringLiteral("p,w d") << 0xFFFFFFFFu << true;
-    QTest::newRow("password outside the code page")
-        << QStringLiteral("Admin") << QStringLiteral("密码") << 0x100u << false; // enciphered: ASCII on disk
-    QTest::newRow("no password") << QStringLiteral("Anna") << QString() << 0u << false;
+        << QStringLiteral("Łukasz 日本") << QStringLiteral("p,w d") << 0xFFFFFFFFu << true << true;
+    QTest::newRow("password outside the code page: not stored")
+        << QStringLiteral("Admin") << QStringLiteral("密码") << 0x100u << false << false;
+    QTest::newRow("password with a line break: not stored")
+        << QStringLiteral("Admin") << QStringLiteral("a\r\nb") << 0x100u << false << false;
+    QTest::newRow("no password") << QStringLiteral("Anna") << QString() << 0u << false << true;
 }
 
 void TestSettings::closeThenNextStart() {
@@ -96,6 +101,7 @@ void TestSettings::closeThenNextStart() {
     QFETCH(QString, password);
     QFETCH(quint32, access);
     QFETCH(bool, utf8);
+    QFETCH(bool, passwordKept);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("drevan-lister.ini"));
 
@@ -116,6 +122,7 @@ void TestSettings::closeThenNextStart() {
     const QString stored = storedValue(path, QStringLiteral("User"), QStringLiteral("LastUser"));
     QVERIFY(credentials::isStrictBase64(stored));
     if (!password.isEmpty()) QVERIFY(stored != password);
+    QCOMPARE(stored.isEmpty(), !passwordKept || password.isEmpty());
 
     Settings next;
     SettingsFile file(path);
@@ -123,7 +130,7 @@ void TestSettings::closeThenNextStart() {
     QCOMPARE(next.hostName, s.hostName);
     QCOMPARE(next.port, s.port);
     QCOMPARE(next.currentUser, user);
-    QCOMPARE(next.currentPwd, password);
+    QCOMPARE(next.currentPwd, passwordKept ? password : QString());
     QCOMPARE(next.userAccess, access);
     QCOMPARE(next.autoLogin, true);
     FPathList expected = server;
@@ -164,11 +171,41 @@ void TestSettings::damagedValuesTakeDefaults() {
     QCOMPARE(SettingsFile(path).load(s), IniFile::LoadStatus::Loaded);
     QCOMPARE(s.userAccess, 0u);
     QVERIFY(!s.autoLogin);
-    QVERIFY(s.currentPwd.isEmpty());
+    // Not Base64: the older client's plain password, which can be sent as it stands.
+    QCOMPARE(s.currentPwd, QStringLiteral("not base64!"));
     QCOMPARE(s.currentUser, QStringLiteral("Éva"));
     QCOMPARE(s.hostName, QStringLiteral("localhost"));
     QCOMPARE(s.stored.RecordPath_M, QStringLiteral("D:\\Rec\\Voicelogs\\"));
     QVERIFY(s.stored.RecordPath_S.isEmpty());
+}
+
+// The older client wrote the last password in the clear; it is read as it stands when it
+// can be sent, and the next save enciphers it. One that cannot be sent is dropped.
+void TestSettings::olderClientsPlainPassword_data() {
+    QTest::addColumn<QByteArray>("lastUser"); // as written in the file, code page 1250
+    QTest::addColumn<QString>("password");
+    QTest::newRow("looks like Base64") << QByteArray("jelszo12") << QStringLiteral("jelszo12");
+    QTest::newRow("accented") << QByteArray("j\xf3 jelsz\xf3") << QStringLiteral("jó jelszó");
+    QTest::newRow("enciphered") << QByteArray("u0nrJVxcwMGERbOM") << QStringLiteral("jelszó");
+    QTest::newRow("empty") << QByteArray() << QString();
+}
+
+void TestSettings::olderClientsPlainPassword() {
+    QFETCH(QByteArray, lastUser);
+    QFETCH(QString, password);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("drevan-lister.ini"));
+    writeAll(path, "[User]\r\nLastUser=" + lastUser + "\r\nName=Anna\r\n");
+    SettingsFile file(path);
+    Settings s;
+    QCOMPARE(file.load(s), IniFile::LoadStatus::Loaded);
+    QCOMPARE(s.currentPwd, password);
+    QVERIFY(file.save(s, s.stored));
+    const QString stored = storedValue(path, QStringLiteral("User"), QStringLiteral("LastUser"));
+    QCOMPARE(stored, password.isEmpty() ? QString() : credentials::EncipherText(cipherPassPhrase(), password));
+    Settings back;
+    QCOMPARE(file.load(back), IniFile::LoadStatus::Loaded);
+    QCOMPARE(back.currentPwd, password);
 }
 
 void TestSettings::unreadableFileIsReportedAndLeftAlone() {

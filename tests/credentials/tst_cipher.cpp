@@ -1,4 +1,5 @@
 #include "credentials/Cipher.h"
+#include "credentials/StoredPassword.h"
 
 #include <botan/block_cipher.h>
 #include <botan/hash.h>
@@ -76,6 +77,10 @@ class TestCipher : public QObject {
     void passPhraseMatters();
     void storedPassword_data();
     void storedPassword();
+    void lastPasswordOfAStoredValue_data();
+    void lastPasswordOfAStoredValue();
+    void onlySendablePasswordsAreStored_data();
+    void onlySendablePasswordsAreStored();
 };
 
 void TestCipher::primitivesMatchPublishedVectors_data() {
@@ -258,6 +263,59 @@ void TestCipher::storedPassword() {
     QFETCH(QString, stored);
     QFETCH(bool, usable);
     QCOMPARE(decipherStoredPassword(kPhrase, stored).has_value(), usable);
+}
+
+// The older client kept the last password in the clear: whatever does not decipher to a
+// password that could be sent is read as that plain text, when it can be sent itself.
+void TestCipher::lastPasswordOfAStoredValue_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("enciphered") << EncipherText(kPhrase, QStringLiteral("titok")) << QStringLiteral("titok");
+    QTest::newRow("enciphered, accented")
+        << EncipherText(kPhrase, QStringLiteral("Árvíztűrő")) << QStringLiteral("Árvíztűrő");
+    QTest::newRow("enciphered, comma") << EncipherText(kPhrase, QStringLiteral("a,b")) << QStringLiteral("a,b");
+    // Base64 in shape: it deciphers to text outside the code page, so it is plain text.
+    QTest::newRow("plain that looks like Base64") << QStringLiteral("jelszo12") << QStringLiteral("jelszo12");
+    QTest::newRow("plain, not Base64") << QStringLiteral("jelszó!") << QStringLiteral("jelszó!");
+    QTest::newRow("plain, deciphers to nothing") << QStringLiteral("QQ==") << QStringLiteral("QQ==");
+    QTest::newRow("plain, outside the code page") << QStringLiteral("密码") << QString();
+    // Deciphering gives a CR or text the code page cannot carry: this program never
+    // stores such a value, so it is the older client's plain text, sent as it stands.
+    const QString withCr = EncipherText(kPhrase, QStringLiteral("a\rb"));
+    QTest::newRow("deciphers to a control character") << withCr << withCr;
+    const QString foreign = EncipherText(kPhrase, QStringLiteral("密码"));
+    QTest::newRow("deciphers outside the code page") << foreign << foreign;
+}
+
+void TestCipher::lastPasswordOfAStoredValue() {
+    QFETCH(QString, stored);
+    QFETCH(QString, password);
+    QCOMPARE(readStoredPassword(kPhrase, stored), password);
+    // Whatever was read is stored enciphered from now on, and reads back the same.
+    const QString next = storedValueOf(kPhrase, password);
+    QCOMPARE(next.isEmpty(), password.isEmpty());
+    if (!password.isEmpty()) QCOMPARE(next, EncipherText(kPhrase, password));
+    QCOMPARE(readStoredPassword(kPhrase, next), password);
+}
+
+void TestCipher::onlySendablePasswordsAreStored_data() {
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("plain") << QStringLiteral("titok") << true;
+    QTest::newRow("accented") << QStringLiteral("Őrző") << true;
+    QTest::newRow("outside the code page") << QStringLiteral("pw✓") << false;
+    QTest::newRow("line feed") << QStringLiteral("a\nb") << false;
+    QTest::newRow("carriage return") << QStringLiteral("a\rb") << false;
+    QTest::newRow("NUL") << QString(QStringLiteral("ab")).insert(1, QChar(0)) << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestCipher::onlySendablePasswordsAreStored() {
+    QFETCH(QString, password);
+    QFETCH(bool, stored);
+    QCOMPARE(passwordSendable(password), stored);
+    QCOMPARE(storedValueOf(kPhrase, password).isEmpty(), !stored);
 }
 
 QTEST_GUILESS_MAIN(TestCipher)

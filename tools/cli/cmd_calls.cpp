@@ -8,6 +8,7 @@
 #include "calls/CallList.h"
 #include "calls/LocalSearch.h"
 #include "config/PathSets.h"
+#include "config/RegistrySettings.h"
 #include "config/Settings.h"
 #include "link/HandOverSink.h"
 #include "link/ReplyProcessor.h"
@@ -105,9 +106,9 @@ std::optional<QString> parse(const QStringList& args, Options& o) {
 // the ones in the settings file.
 FPathList clientPaths(QTextStream& err) {
     PathSets sets;
-    try {
-        sets.checkDrevanKey();
-    } catch (const AppError& e) {
+    const QStringList wrongType = sets.checkDrevanKey();
+    if (!wrongType.isEmpty()) {
+        const AppError e = wrongTypeError(wrongType);
         err << "drevan-cli calls: " << e.kindName() << ": " << e.message() << "\n";
     }
     Settings settings;

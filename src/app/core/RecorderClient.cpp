@@ -2,6 +2,7 @@
 
 #include "app/AppHelpers.h"
 #include "calls/LocalSearch.h"
+#include "credentials/StoredPassword.h"
 #include "link/RemotePaths.h"
 
 #include <QCoreApplication>
@@ -67,35 +68,55 @@ RecorderClient::~RecorderClient() = default;
 void RecorderClient::FormShow() {
     if (FInitialized) return;
     FInitialized = true;
+    // A value that cannot be read is reported and keeps its default; the start-up goes
+    // on. Each step marks what it has read, so that the close writes nothing it never
+    // read, even if an unforeseen error ends the steps early.
     try {
-        paths.checkDrevanKey();
+        reportWrongType(paths.checkDrevanKey());
+        SettingsFile file(SettingsFileName());
+        if (file.load(settings) == IniFile::LoadStatus::Unreadable)
+            report(file.loadError());
+        else
+            m_loaded.settings = true;
+        m_view.setConnectionFields(settings.hostName, settings.port);
+        CurrentUser = settings.currentUser;
+        CurrentPwd = settings.currentPwd;
+        UserAccess = settings.userAccess;
+        AutoLogin = settings.autoLogin;
+        paths.stored = settings.stored;
+        paths.firstShowing();
+
+        ExportLoad exportLoad;
+        const QString userStore = RegistryFile::userFilePath();
+        exports = loadExportSettings(paths.drevanIsOk, userStore, &exportLoad);
+        m_exportsAtStart = exports;
+        m_loaded.exports = exportLoad.complete();
+        if (!exportLoad.storeReadable)
+            report(AppError(AppError::Kind::Registry, QStringLiteral("Cannot read the registry file \"%1\".").arg(userStore)));
+        reportWrongType(exportLoad.wrongType);
+
+        m_view.setLoginPrefill(CurrentPwd, AutoLogin);
+        m_book.load(paths.active().TBookPath); // silent: a damaged book never stops the start
+        m_loaded.book = true;
+        showActivePaths();
     } catch (const AppError& e) {
-        // A registry value of the wrong type: shown, and the rest of the start-up skipped.
         report(e);
         return;
     }
-    SettingsFile file(SettingsFileName());
-    if (file.load(settings) == IniFile::LoadStatus::Unreadable) {
-        settingsUnreadable = true;
-        report(file.loadError());
+    if (!AutoLogin) return;
+    if (CurrentPwd.isEmpty()) {
+        m_view.showLoginDialog();
+    } else if (!credentials::passwordSendable(CurrentPwd)) {
+        // It would open a connection that never logs in.
+        ShowNotice(link::Notice::PasswordMissing, 0);
+        m_view.showLoginDialog();
+    } else {
+        postConnectServer();
     }
-    m_view.setConnectionFields(settings.hostName, settings.port);
-    CurrentUser = settings.currentUser;
-    CurrentPwd = settings.currentPwd;
-    UserAccess = settings.userAccess;
-    AutoLogin = settings.autoLogin;
-    paths.stored = settings.stored;
-    paths.firstShowing();
-    exports = loadExportSettings(paths.drevanIsOk);
-    m_view.setLoginPrefill(CurrentPwd, AutoLogin);
-    m_book.load(paths.active().TBookPath); // silent: a damaged book never stops the start
-    showActivePaths();
-    if (AutoLogin) {
-        if (CurrentPwd.isEmpty())
-            m_view.showLoginDialog();
-        else
-            postConnectServer();
-    }
+}
+
+void RecorderClient::reportWrongType(const QStringList& names) {
+    if (!names.isEmpty()) report(wrongTypeError(names));
 }
 
 QString RecorderClient::bookFolderForSave() const {
@@ -105,10 +126,14 @@ QString RecorderClient::bookFolderForSave() const {
 
 void RecorderClient::FormClose() {
     m_abort = true;
-    const QString regError = Save_RegData(exports, paths.drevanIsOk);
-    if (!regError.isEmpty()) report(AppError(AppError::Kind::Registry, regError));
+    // Values that were not read whole at start are written only when the user has set
+    // them since; otherwise the store keeps what it holds.
+    if (m_loaded.exports || exports != m_exportsAtStart) {
+        const QString regError = Save_RegData(exports, paths.drevanIsOk);
+        if (!regError.isEmpty()) report(AppError(AppError::Kind::Registry, regError));
+    }
 
-    if (!settingsUnreadable) {
+    if (m_loaded.settings) {
         try {
             Settings s = settings;
             s.hostName = m_view.hostNameText();
@@ -122,7 +147,7 @@ void RecorderClient::FormClose() {
             report(e);
         }
     }
-    if (!m_view.writeFailed()) {
+    if (m_loaded.book && !m_view.writeFailed()) {
         try {
             m_book.save(bookFolderForSave());
         } catch (const AppError& e) {
@@ -134,6 +159,7 @@ void RecorderClient::FormClose() {
 // ---------------------------------------------------------------- posting
 
 void RecorderClient::postConnectServer() {
+    m_connectPosted = true;
     QMetaObject::invokeMethod(this, &RecorderClient::ConnectServer, Qt::QueuedConnection);
 }
 void RecorderClient::postApplyAccess(quint32 mask) {
@@ -194,8 +220,19 @@ void RecorderClient::runDeferred() {
 // ---------------------------------------------------------------- connection
 
 void RecorderClient::ConnectServer() {
+    m_connectPosted = false;
+    // Checked before connecting: a connection whose password cannot be sent would stay
+    // open without a login, with both login buttons disabled.
+    if (!credentials::passwordSendable(CurrentPwd)) {
+        ShowNotice(link::Notice::PasswordMissing, 0);
+        return;
+    }
     m_view.showNotice({kNetworkTitle, QStringLiteral("Kapcsolódás a kiszolgálóhoz.."), QString(), QString(), 0});
     m_conn.open(m_view.hostNameText(), m_view.portText());
+}
+
+bool RecorderClient::connectionBusy() const {
+    return m_connectPosted || !m_conn.isIdle() || UserConnected || m_awaitingLogin;
 }
 
 void RecorderClient::onConnected() {
@@ -258,20 +295,22 @@ void RecorderClient::onClosed() {
 void RecorderClient::DisconnectButtonClick() { m_conn.close(); }
 
 void RecorderClient::ErrorDialogDialogClose() {
+    // A login started during the countdown owns the connection now: the server's answer
+    // decides its mask, and the list is asked for only after that answer.
+    if (connectionBusy()) return;
     m_view.showAccess(UserAccess, BitOf(UserAccess, 11), false);
-    try {
-        paths.checkDrevanKey();
-    } catch (const AppError& e) {
-        report(e);
-    }
-    postApplyAccess(UserAccess);
+    reportWrongType(paths.checkDrevanKey());
+    const quint32 mask = UserAccess;
+    QMetaObject::invokeMethod(this, [this, mask] { ApplyAccess(mask, true); }, Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------- login and access
 
 void RecorderClient::Login(const QString& password, bool autoLogin) {
-    if (!m_conn.isIdle() || m_awaitingLogin) return; // a connection is opening or waits for its answer
-    if (password.isEmpty()) {
+    if (connectionBusy()) return; // a connection is opening or waits for its answer
+    // Empty, or not sendable as typed (CR, LF, NUL, outside the code page): no
+    // connection is opened, and the password is not kept.
+    if (!credentials::passwordSendable(password)) {
         postNotice(link::Notice::PasswordMissing, 0);
         return;
     }
@@ -281,8 +320,9 @@ void RecorderClient::Login(const QString& password, bool autoLogin) {
     postConnectServer();
 }
 
-void RecorderClient::ApplyAccess(quint32 mask) {
-    whenIdle([this, mask] {
+void RecorderClient::ApplyAccess(quint32 mask, bool storedMaskOffLine) {
+    whenIdle([this, mask, storedMaskOffLine] {
+        if (storedMaskOffLine && connectionBusy()) return; // a login has started meanwhile
         m_view.setStatusText(1, QStringLiteral("Felhasználó: %1").arg(CurrentUser));
         m_view.setAccountCell(2, CurrentUser);
         m_view.setAccountCell(3, LocalMode ? QStringLiteral("Helyi") : QStringLiteral("Hálózati"));
@@ -302,10 +342,12 @@ void RecorderClient::ApplyAccess(quint32 mask) {
 }
 
 void RecorderClient::Button_ReloadClick() {
-    if (UserConnected && !OffLineMode) {
+    if (UserConnected && !OffLineMode && !m_awaitingLogin) {
         m_view.setReloadEnabled(false);
         postSendCommand(int(link::CommandCode::GetList));
         QTimer::singleShot(reloadRearmMs, this, [this] { m_view.setReloadEnabled(true); });
+    } else if (connectionBusy()) {
+        // Opening, or the login not answered yet: the answer decides what comes next.
     } else if (OffLineMode) {
         m_view.showLoginDialog();
     } else {

@@ -50,7 +50,9 @@ public:
 
     // --- handlers ---
     void ConnectServer();
-    void ApplyAccess(quint32 mask);
+    // `storedMaskOffLine`: the stored mask for off-line work after a failed connection;
+    // it is dropped when a connection has been asked for since.
+    void ApplyAccess(quint32 mask, bool storedMaskOffLine = false);
     void SendCommand(int code);
     void BuildCallList();
     void ShowNotice(link::Notice code, qint64 param);
@@ -80,7 +82,14 @@ public:
     QString CallerMsd, CallerName, CallerAddr;
     calls::HandOver handOver; // LstLineSTART, LstLineEND, LstAudioFiles
     bool FInitialized = false;
-    bool settingsUnreadable = false;
+    // What the first showing has read. The close writes back only these: writing what
+    // was never read would replace the user's file with defaults.
+    struct Loaded {
+        bool settings = false; // the settings file (a missing file counts as read)
+        bool exports = false;  // the four export values, every one of them
+        bool book = false;     // the phone book's load step has run
+    };
+    const Loaded& loadedAtStart() const { return m_loaded; }
 
     // Selected device line/mode and active forwarding number (the device page writes these).
     int selectedLine = -1;
@@ -139,6 +148,9 @@ private:
     void whenIdle(std::function<void()> work);
     void runDeferred();
     link::CommandState commandState() const;
+    // A connection has been asked for, is opening, is open or waits for the login answer.
+    bool connectionBusy() const;
+    void reportWrongType(const QStringList& names);
     void reloadLostCalls();
     void addNumberToBook(const QString& number);
 
@@ -156,6 +168,9 @@ private:
     bool m_abort = false;
     bool m_accessAccepted = false;
     bool m_awaitingLogin = false;
+    bool m_connectPosted = false; // message 1031 waits in the queue
+    Loaded m_loaded;
+    ExportSettings m_exportsAtStart;
     int m_lookupId = -1;
 };
 

@@ -41,11 +41,14 @@ bool ServerConnection::isConnected() const {
 
 void ServerConnection::open(const QString& host, const QString& portText) {
     if (!isIdle()) {
-        // The old attempt's closed steps run before the new attempt starts.
-        m_socket->disconnect(this);
-        m_socket->abort();
-        m_socket->deleteLater();
-        m_socket = nullptr;
+        // The old attempt's closed steps run before the new attempt starts. An attempt
+        // with a port text that names no port has no socket yet.
+        if (m_socket) {
+            m_socket->disconnect(this);
+            m_socket->abort();
+            m_socket->deleteLater();
+            m_socket = nullptr;
+        }
         m_opening = m_open = false;
         m_connectTimer.stop();
         m_framer.reset();
@@ -53,9 +56,16 @@ void ServerConnection::open(const QString& host, const QString& portText) {
     }
     const auto port = resolvePort(portText);
     m_opening = true;
+    const quint64 attempt = ++m_attempt;
     if (!port) {
-        // Report on the next turn of the loop, like a real connect failure.
-        QMetaObject::invokeMethod(this, [this] { failConnect(BadPortError); }, Qt::QueuedConnection);
+        // Report on the next turn of the loop, like a real connect failure; a later
+        // attempt that has started meanwhile is not this one's to fail.
+        QMetaObject::invokeMethod(
+            this,
+            [this, attempt] {
+                if (attempt == m_attempt) failConnect(BadPortError);
+            },
+            Qt::QueuedConnection);
         return;
     }
     m_socket = new QTcpSocket(this);

@@ -58,6 +58,7 @@ private:
     link::LineFramer m_framer;
     bool m_opening = false;
     bool m_open = false;
+    quint64 m_attempt = 0; // numbers the connect attempts
 };
 
 } // namespace drevan

@@ -81,7 +81,10 @@ ConnectionErrorDialog::ConnectionErrorDialog(QWidget* parent) : QDialog(parent) 
     m_progress->setRange(0, 30);
     m_progress->setValue(0);
     v->addWidget(m_progress);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    // Qt's own "Close" would stay English: the button carries its text itself.
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* close = buttons->addButton(QStringLiteral("Bezár"), QDialogButtonBox::RejectRole);
+    close->setObjectName(QStringLiteral("ButtonClose"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     v->addWidget(buttons);
     m_tick.setInterval(100);

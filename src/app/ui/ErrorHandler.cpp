@@ -39,7 +39,7 @@ bool DrevanApplication::notify(QObject* receiver, QEvent* event) {
     } catch (const AppError& e) {
         ErrorHandler::HandleAppException(e);
     } catch (const std::exception& e) {
-        ErrorHandler::HandleAppException(QStringLiteral("Exception"), QString::fromLocal8Bit(e.what()));
+        ErrorHandler::HandleAppException(AppError(QString()).kindName(), QString::fromLocal8Bit(e.what()));
     }
     return false;
 }

@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
@@ -766,6 +767,8 @@ QWidget* MainWindow::buildDevicePage() {
 
     connect(RadioGr_SelectLine, &QButtonGroup::idClicked, this, &MainWindow::RadioGr_SelectLineClick);
     connect(RadioGr_SelectMode, &QButtonGroup::idClicked, this, &MainWindow::RadioGr_SelectModeClick);
+    // A click or the keyboard: whichever line becomes current is the active number.
+    connect(Memo_TelNums, &QListWidget::currentRowChanged, this, &MainWindow::setActiveTelNum);
     connect(Memo_TelNums, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { setActiveTelNum(Memo_TelNums->row(item)); });
     connect(Button_SendCommand, &QPushButton::clicked, this,
@@ -786,14 +789,24 @@ QWidget* MainWindow::buildLostCallsPage() {
 // ---------------------------------------------------------------- device page
 
 void MainWindow::showTelNums() {
-    Memo_TelNums->clear();
-    Memo_TelNums->addItems(m_client->TelNums);
+    {
+        const QSignalBlocker quiet(Memo_TelNums); // emptying the list is no choice of the user
+        Memo_TelNums->clear();
+        Memo_TelNums->addItems(m_client->TelNums);
+    }
     const int tz = m_client->CurrentTz;
     const int line = RadioGr_SelectLine->checkedId();
-    if (tz >= 0 && tz < 5 && line >= 0 && line < 4) setActiveTelNum(m_client->ActMsdTable[size_t(line)][size_t(tz)]);
+    int wanted = m_client->activeTelNum;
+    if (tz >= 0 && tz < 5 && line >= 0 && line < 4) wanted = m_client->ActMsdTable[size_t(line)][size_t(tz)];
+    // The kept or reported index may name a number the new list does not hold.
+    setActiveTelNum(link::activeTelNumWithin(wanted, Memo_TelNums->count()));
 }
 
 void MainWindow::setActiveTelNum(int row) {
+    if (Memo_TelNums->count() == 0) {
+        m_client->activeTelNum = 0;
+        return;
+    }
     if (row < 0 || row >= Memo_TelNums->count()) return;
     for (int i = 0; i < Memo_TelNums->count(); ++i) {
         QListWidgetItem* it = Memo_TelNums->item(i);
@@ -802,7 +815,10 @@ void MainWindow::setActiveTelNum(int row) {
         it->setFont(f);
         it->setText((i == row ? QStringLiteral("► ") : QString()) + m_client->TelNums.value(i));
     }
-    Memo_TelNums->setCurrentRow(row);
+    {
+        const QSignalBlocker quiet(Memo_TelNums);
+        Memo_TelNums->setCurrentRow(row);
+    }
     m_client->activeTelNum = row;
 }
 

@@ -1,0 +1,443 @@
+// Error paths of the client's core that must neither lose the user's data nor leave the
+// client stuck: a start-up that could not read everything, passwords that cannot be
+// sent, logins while the connection-error countdown runs, connect requests after a bad
+// port text, "Frissít" while a login answer is awaited, and the older client's plain
+// stored password. RecorderClient runs with a recording fake window against a scripted
+// server over loopback.
+#include "FakeView.h"
+#include "ScriptedServer.h"
+
+#include "DemoData.h"
+#include "SimListing.h"
+#include "book/PhoneBook.h"
+#include "config/RegistrySettings.h"
+#include "config/Settings.h"
+#include "credentials/Cipher.h"
+#include "platform/Codec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace drevan;
+using namespace drevan::testing;
+
+namespace {
+
+constexpr int kWait = 30000;
+constexpr quint32 kAll = 8191;
+constexpr quint32 kLines1to4List = 4111;
+const QString kTitle = QStringLiteral("Drevan Call Recorder Client");
+const QString kPasswordMissing = QStringLiteral("Adjon meg felhasználói jelszót!");
+// Long enough never to close by itself within a test: the test closes it.
+constexpr int kCountdownByHand = 24 * 3600 * 1000;
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+quint16 closedPort() {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = s.serverPort();
+    s.close();
+    return port;
+}
+
+int errorsWith(const FakeView& view, const QString& text) {
+    int n = 0;
+    for (const AppError& e : view.errors)
+        n += e.message().contains(text);
+    return n;
+}
+
+} // namespace
+
+class TestClientErrors : public QObject {
+    Q_OBJECT
+
+  private:
+    QTemporaryDir m_dir;
+    demo::DemoSummary m_summary;
+    std::unique_ptr<QTemporaryDir> m_run; // one per test: registry stores, book folder
+
+    QString master() const { return m_dir.filePath(QStringLiteral("data/master")); }
+    QString slave() const { return m_dir.filePath(QStringLiteral("data/slave")); }
+    sim::SimFolders folders() const {
+        sim::SimFolders f;
+        f.master = f.program = f.system = f.lost = master();
+        f.slave = slave();
+        return f;
+    }
+    QByteArray listReply() const { return sim::buildListReply(folders(), sim::PathPresenter()).joined(); }
+    QByteArray accessFrame(quint32 mask) const {
+        return sim::frame({QStringLiteral("access"), QString::number(mask), QStringLiteral("Teszt Elek"), master(),
+                           master(), master(), slave(), master()});
+    }
+    QString bookFolder() const { return m_run->filePath(QStringLiteral("book")); }
+    QString machineStore() const { return m_run->filePath(QStringLiteral("machine.ini")); }
+    QString userStore() const { return m_run->filePath(QStringLiteral("user.ini")); }
+
+    // A settings file as the program writes it.
+    void writeSettings(const QString& port, quint32 access, const QString& password = QString(),
+                       bool autoLogin = false) {
+        Settings s;
+        s.hostName = QStringLiteral("127.0.0.1");
+        s.port = port;
+        s.currentUser = QStringLiteral("Szabó Péter");
+        s.currentPwd = password;
+        s.userAccess = access;
+        s.autoLogin = autoLogin;
+        s.stored.PathMaster = master();
+        s.stored.PathSlave = slave();
+        s.stored.SystemDir = s.stored.ProgPath = s.stored.LostCalls = master();
+        s.stored.TBookPath = bookFolder();
+        s.stored.deriveRecordPaths();
+        QVERIFY(SettingsFile(SettingsFileName()).save(s, s.stored));
+    }
+
+    static void drainPosted() {
+        bool done = false;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&done] { done = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(done, kWait);
+    }
+
+  private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        demo::DemoOptions o;
+        o.outDir = m_dir.filePath(QStringLiteral("data"));
+        o.calls = 12;
+        o.days = 20;
+        o.seed = 5;
+        o.wavMode = demo::WavMode::Empty;
+        m_summary = demo::generateDemoData(o);
+    }
+
+    void init() {
+        m_run = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_run->isValid());
+        QVERIFY(QDir().mkpath(bookFolder()));
+        qputenv("DREVAN_REGISTRY_MACHINE", machineStore().toLocal8Bit());
+        qputenv("DREVAN_REGISTRY_USER", userStore().toLocal8Bit());
+        QFile::remove(SettingsFileName());
+    }
+
+    void cleanup() {
+        QFileInfo settings(SettingsFileName());
+        if (settings.isDir()) QDir(settings.filePath()).removeRecursively();
+        QFile::remove(SettingsFileName());
+    }
+
+    // Whatever the start-up could not read whole is left as it is by the close: the
+    // settings file, the export values and the phone book, byte for byte. A value of the
+    // wrong type is reported and does not stop the rest of the start-up.
+    void closeWritesOnlyWhatStartRead_data() {
+        QTest::addColumn<QByteArray>("machine");     // machine store; empty: none
+        QTest::addColumn<QByteArray>("userOverride"); // replaces the written user store
+        QTest::addColumn<bool>("settingsUnreadable");
+        QTest::addColumn<QString>("reported"); // part of the one error message expected
+        const QByteArray installed = "[\\Software\\DrevanMaster]\nSysPath=" + bookFolderMarker() +
+                                     "\nProgram=C:\\Drevan\nPathMaster=dword:00000001\nPathSlave=D:\\Slave\n";
+        QTest::newRow("installation value of the wrong type")
+            << installed << QByteArray() << false << QStringLiteral("'PathMaster'");
+        QTest::newRow("export value of the wrong type")
+            << QByteArray() << QByteArray("[\\Software\\DrevanLister]\ntoDOC=/home/doc\ntoXLS=/home/xls\nopDOC=igen\nopXLS=dword:00000001\n")
+            << false << QStringLiteral("'opDOC'");
+        QTest::newRow("settings file unreadable") << QByteArray() << QByteArray() << true << QStringLiteral("Cannot open file");
+    }
+    void closeWritesOnlyWhatStartRead() {
+        QFETCH(QByteArray, machine);
+        QFETCH(QByteArray, userOverride);
+        QFETCH(bool, settingsUnreadable);
+        QFETCH(QString, reported);
+
+        if (!machine.isEmpty()) writeAll(machineStore(), machine.replace(bookFolderMarker(), bookFolder().toUtf8()));
+        writeSettings(QStringLiteral("1033"), kLines1to4List, QStringLiteral("titok"));
+        if (settingsUnreadable) {
+            QFile::remove(SettingsFileName());
+            QVERIFY(QDir().mkpath(SettingsFileName()));
+        }
+        ExportSettings exports;
+        exports.toDOC = QStringLiteral("/srv/doc");
+        exports.toXLS = QStringLiteral("/srv/xls");
+        exports.opXLS = true;
+        QCOMPARE(Save_RegData(exports, !machine.isEmpty(), userStore()), QString());
+        if (!userOverride.isEmpty()) writeAll(userStore(), userOverride);
+        int bookRows = 0;
+        {
+            book::PhoneBook book;
+            QVERIFY(book.insertNumberAtTop(QStringLiteral("06301234567")));
+            book.setCell(book::PhoneBook::NameColumn, 1, QStringLiteral("Minta Márta"));
+            book.save(bookFolder());
+            bookRows = book.rowCount();
+        }
+        const QString bookFile = QDir(bookFolder()).filePath(QStringLiteral("Tbook.bin"));
+        const QByteArray settingsBefore = readAll(SettingsFileName());
+        const QByteArray userBefore = readAll(userStore());
+        const QByteArray bookBefore = readAll(bookFile);
+        QVERIFY(!bookBefore.isEmpty());
+
+        Harness h;
+        h.client.FormShow();
+        QCOMPARE(h.view.errors.size(), 1);
+        QVERIFY2(h.view.errors.first().message().contains(reported), qPrintable(h.view.errors.first().message()));
+        // The rest of the start-up ran.
+        if (!settingsUnreadable) {
+            QCOMPARE(h.view.port, QStringLiteral("1033"));
+            QCOMPARE(h.client.CurrentUser, QStringLiteral("Szabó Péter"));
+            QCOMPARE(h.view.prefillPassword, QStringLiteral("titok"));
+            QCOMPARE(h.client.phoneBook().rowCount(), bookRows);
+        }
+        QVERIFY(!h.view.pathRows.isEmpty());
+        h.client.FormClose();
+
+        QCOMPARE(h.view.errors.size(), 1);
+        if (settingsUnreadable)
+            QVERIFY(QFileInfo(SettingsFileName()).isDir());
+        else
+            QCOMPARE(readAll(SettingsFileName()), settingsBefore);
+        QCOMPARE(readAll(userStore()), userBefore);
+        QCOMPARE(readAll(bookFile), bookBefore);
+        QVERIFY(!QFile::exists(bookFile + QStringLiteral(".bak")));
+    }
+
+    // A password the 8-bit code page cannot carry, or one holding a line break or NUL,
+    // opens no connection: the missing-password notice, the login buttons stay usable,
+    // and a later good login goes through.
+    void unsendablePasswordOpensNoConnection_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("automatic"); // the automatic login's road: message 1031 itself
+        for (bool automatic : {false, true}) {
+            const char* road = automatic ? "automatic login" : "login dialog";
+            QTest::addRow("%s, outside the code page", road) << QStringLiteral("jelszó✓") << automatic;
+            QTest::addRow("%s, Chinese", road) << QStringLiteral("密码") << automatic;
+            QTest::addRow("%s, line feed", road) << QStringLiteral("a\nb") << automatic;
+            QTest::addRow("%s, carriage return", road) << QStringLiteral("a\rb") << automatic;
+            QTest::addRow("%s, NUL", road) << QString(QStringLiteral("ab")).insert(1, QChar(0)) << automatic;
+        }
+        QTest::newRow("automatic login, empty") << QString() << true;
+    }
+    void unsendablePasswordOpensNoConnection() {
+        QFETCH(QString, password);
+        QFETCH(bool, automatic);
+        ScriptedServer srv;
+        srv.onLine = [&](const QByteArray& line) {
+            if (line.startsWith("user,")) srv.send(accessFrame(kAll));
+            else if (line == "getlist") srv.send(listReply());
+        };
+        writeSettings(QString::number(srv.port()), kAll);
+        Harness h;
+        h.client.FormShow();
+        if (automatic) {
+            h.client.CurrentPwd = password;
+            h.client.AutoLogin = true;
+            h.client.postConnectServer();
+        } else {
+            h.client.Login(password, false);
+        }
+        drainPosted();
+        QTest::qWait(100); // a connection, had one been opened, would be accepted by now
+        QCOMPARE(srv.connections, 0);
+        QVERIFY(h.client.connection().isIdle());
+        QVERIFY(!h.client.UserConnected);
+        QVERIFY(h.view.loginButtons);
+        QCOMPARE(errorsWith(h.view, kPasswordMissing), 1);
+        QCOMPARE(h.view.connectionErrors, 0);
+        if (!automatic) QVERIFY(h.client.CurrentPwd.isEmpty()); // never kept
+
+        h.client.Login(QStringLiteral("pw"), false);
+        QTRY_COMPARE_WITH_TIMEOUT(h.listsBuilt, 1, kWait);
+        QCOMPARE(srv.count("user,pw"), 1);
+        QCOMPARE(h.view.title(), kTitle + QStringLiteral(" - OnLine"));
+    }
+
+    // The connection-error dialog's countdown runs out while a later login is under way:
+    // the stored mask is not put into effect, nothing is searched off-line, and "getlist"
+    // goes out only after the server has answered the login.
+    void loginDuringCountdown_data() {
+        QTest::addColumn<int>("closesWhen");
+        QTest::newRow("login requested, not yet connecting") << 0;
+        QTest::newRow("login sent, answer awaited") << 1;
+        QTest::newRow("login answered, list shown") << 2;
+        QTest::newRow("countdown closed just before the login") << 3;
+    }
+    void loginDuringCountdown() {
+        QFETCH(int, closesWhen);
+        ScriptedServer srv;
+        bool answered = false;
+        bool earlyGetlist = false;
+        srv.onLine = [&](const QByteArray& line) {
+            if (line == "getlist") {
+                earlyGetlist |= !answered;
+                srv.send(listReply());
+            }
+        };
+        writeSettings(QString::number(closedPort()), kLines1to4List);
+        Harness h;
+        h.view.errorDialogMs = kCountdownByHand;
+        h.client.FormShow();
+        h.client.Login(QStringLiteral("pw"), false);
+        QTRY_COMPARE_WITH_TIMEOUT(h.view.connectionErrors, 1, kWait);
+        drainPosted();
+        int shownBefore = int(h.view.accessShown.size());
+
+        h.view.port = QString::number(srv.port());
+        if (closesWhen == 3) {
+            h.client.ErrorDialogDialogClose(); // shows the stored mask: the login has not started
+            shownBefore = int(h.view.accessShown.size());
+        }
+        h.client.Login(QStringLiteral("pw"), false);
+        if (closesWhen == 0) h.client.ErrorDialogDialogClose();
+        QTRY_COMPARE_WITH_TIMEOUT(srv.count("user,pw"), 1, kWait);
+        if (closesWhen == 1) {
+            h.client.ErrorDialogDialogClose();
+            drainPosted();
+            QTest::qWait(50);
+            QCOMPARE(srv.count("getlist"), 0);
+            QVERIFY(!h.view.title().endsWith(QStringLiteral("Line")));
+        }
+        answered = true;
+        srv.send(accessFrame(kAll));
+        QTRY_COMPARE_WITH_TIMEOUT(h.listsBuilt, 1, kWait);
+        if (closesWhen == 2) h.client.ErrorDialogDialogClose();
+        drainPosted();
+        QTest::qWait(50);
+        drainPosted();
+
+        QVERIFY(!earlyGetlist);
+        QCOMPARE(srv.count("getlist"), 1);
+        QCOMPARE(h.listsBuilt, 1); // the server's list only: no off-line search
+        QCOMPARE(h.client.callList().listedCount(), m_summary.calls);
+        QCOMPARE(h.client.UserAccess, kAll);
+        QVERIFY(h.client.UserConnected);
+        QVERIFY(!h.client.OffLineMode);
+        QCOMPARE(h.view.title(), kTitle + QStringLiteral(" - OnLine"));
+        // The stored mask was never shown again once the second login had started.
+        QVERIFY(!h.view.accessShown.mid(shownBefore).contains(kLines1to4List));
+        QCOMPARE(h.view.accessShown.last(), kAll);
+        QVERIFY(h.view.errors.isEmpty());
+    }
+
+    // A connect request while an earlier one with a port text that names no port is
+    // still failing: no crash, and the earlier failure does not end the new attempt.
+    void connectAgainAfterBadPort_data() {
+        QTest::addColumn<bool>("secondGood");
+        QTest::newRow("bad port twice") << false;
+        QTest::newRow("bad port, then the server's") << true;
+    }
+    void connectAgainAfterBadPort() {
+        QFETCH(bool, secondGood);
+        ScriptedServer srv;
+        srv.onLine = [&](const QByteArray& line) {
+            if (line.startsWith("user,")) srv.send(accessFrame(kAll));
+            else if (line == "getlist") srv.send(listReply());
+        };
+        writeSettings(QStringLiteral("nincs-ilyen-szolgaltatas"), kAll);
+        Harness h;
+        h.view.errorDialogMs = kCountdownByHand;
+        h.client.FormShow();
+        h.client.CurrentPwd = QStringLiteral("pw");
+        h.client.ConnectServer();
+        if (secondGood) h.view.port = QString::number(srv.port());
+        h.client.ConnectServer();
+        if (secondGood) {
+            QTRY_COMPARE_WITH_TIMEOUT(h.listsBuilt, 1, kWait);
+            QCOMPARE(srv.count("user,pw"), 1);
+            QVERIFY(h.client.UserConnected);
+            QCOMPARE(h.view.connectionErrors, 0);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(h.view.connectionErrors, 1, kWait);
+            drainPosted();
+            QCOMPARE(h.view.connectionErrors, 1);
+            QVERIFY(h.client.connection().isIdle());
+        }
+        QVERIFY(h.view.errors.isEmpty());
+    }
+
+    // "Frissít" does nothing while a connection has been asked for or its login answer is
+    // awaited; afterwards the login dialog's button works again.
+    void reloadWhileLoginUnanswered_data() {
+        QTest::addColumn<bool>("sent"); // false: the connect request is still queued
+        QTest::newRow("connection requested") << false;
+        QTest::newRow("login answer awaited") << true;
+    }
+    void reloadWhileLoginUnanswered() {
+        QFETCH(bool, sent);
+        ScriptedServer srv; // never answers on its own
+        writeSettings(QString::number(srv.port()), kAll);
+        Harness h;
+        h.client.FormShow();
+        h.client.Login(QStringLiteral("pw"), false);
+        if (sent) QTRY_COMPARE_WITH_TIMEOUT(srv.count("user,pw"), 1, kWait);
+        h.client.Button_ReloadClick();
+        drainPosted();
+        QTRY_COMPARE_WITH_TIMEOUT(srv.count("user,pw"), 1, kWait);
+        h.client.Button_ReloadClick();
+        drainPosted();
+        QTest::qWait(50);
+        QCOMPARE(h.view.loginDialogs, 0);
+        QCOMPARE(srv.count("getlist"), 0);
+        QCOMPARE(h.view.connectionErrors, 0);
+        QCOMPARE(h.listsBuilt, 0);
+
+        // Rejected: the next login from the dialog goes through.
+        srv.send(sim::frame({QStringLiteral("exit")}));
+        QTRY_VERIFY_WITH_TIMEOUT(!h.client.UserConnected && h.view.loginButtons, kWait);
+        drainPosted();
+        srv.onLine = [&](const QByteArray& line) {
+            if (line.startsWith("user,")) srv.send(accessFrame(kAll));
+            else if (line == "getlist") srv.send(listReply());
+        };
+        h.client.Login(QStringLiteral("pw"), false);
+        QTRY_COMPARE_WITH_TIMEOUT(h.listsBuilt, 1, kWait);
+        QCOMPARE(srv.count("user,pw"), 2);
+        QVERIFY(h.view.errors.isEmpty());
+    }
+
+    // The older client stored the last password in the clear. One that can be sent is
+    // pre-filled, sent as it stands by the automatic login, and enciphered at close.
+    void olderClientsPlainPasswordLogsIn_data() {
+        QTest::addColumn<QByteArray>("lastUser"); // as in the file, code page 1250
+        QTest::addColumn<QString>("password");
+        QTest::newRow("looks like Base64") << QByteArray("jelszo12") << QStringLiteral("jelszo12");
+        QTest::newRow("accented, blank") << QByteArray("j\xf3 jelsz\xf3") << QStringLiteral("jó jelszó");
+    }
+    void olderClientsPlainPasswordLogsIn() {
+        QFETCH(QByteArray, lastUser);
+        QFETCH(QString, password);
+        ScriptedServer srv;
+        srv.onLine = [&](const QByteArray& line) {
+            if (line.startsWith("user,")) srv.send(accessFrame(kAll));
+            else if (line == "getlist") srv.send(listReply());
+        };
+        writeAll(SettingsFileName(), "[Data]\r\nHostName=127.0.0.1\r\nPort=" + QByteArray::number(srv.port()) +
+                                         "\r\n\r\n[User]\r\nLastUser=" + lastUser + "\r\nName=Anna\r\nAuto=1\r\n\r\n");
+        Harness h;
+        h.client.FormShow();
+        QCOMPARE(h.view.prefillPassword, password);
+        QTRY_COMPARE_WITH_TIMEOUT(h.listsBuilt, 1, kWait);
+        QCOMPARE(srv.received.first(), "user," + codec::toAnsi(password));
+        h.client.FormClose();
+        QVERIFY(h.view.errors.isEmpty());
+        IniFile ini;
+        QCOMPARE(ini.load(SettingsFileName()), IniFile::LoadStatus::Loaded);
+        QCOMPARE(ini.readString(QStringLiteral("User"), QStringLiteral("LastUser")),
+                 credentials::EncipherText(cipherPassPhrase(), password));
+    }
+
+  private:
+    static QByteArray bookFolderMarker() { return QByteArrayLiteral("@BOOK@"); }
+};
+
+QTEST_GUILESS_MAIN(TestClientErrors)
+#include "tst_client_errors.moc"
