@@ -9,8 +9,9 @@ case "$what" in
   fuzz) pkgs+=(clang libclang-rt-14-dev libfuzzer-14-dev) ;;
   demo) pkgs+=(xvfb xauth) ;;
   # The off-line road is checked against a model in Python, in a time zone with summer time.
-  # The player's tests play through a PulseAudio daemon with a null sink.
-  test) pkgs+=(python3 tzdata pulseaudio pulseaudio-utils) ;;
+  # The player's tests play through a PulseAudio daemon with a null sink. The window
+  # titles are read from a real window on a virtual X display.
+  test) pkgs+=(python3 tzdata pulseaudio pulseaudio-utils xvfb xauth x11-utils) ;;
 esac
 missing=()
 for p in "${pkgs[@]}"; do

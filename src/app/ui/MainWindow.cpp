@@ -14,6 +14,7 @@
 #include "calls/ui/BuildProgressWindow.h"
 #include "calls/ui/CallListView.h"
 #include "platform/Clock.h"
+#include "platform/TextMetrics.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -615,40 +616,63 @@ QWidget* MainWindow::buildLanSettingPage() {
     v->addWidget(tcp);
 
     auto* rights = new QGroupBox(QStringLiteral("Felhasználói engedélyek"), page);
-    auto* rh = new QHBoxLayout(rights);
-    auto makeChecks = [rights](const QString& name, const QString& caption, const QStringList& items) {
+    auto* rightsColumn = new QVBoxLayout(rights);
+    auto* rh = new QHBoxLayout;
+    rightsColumn->addLayout(rh);
+    auto makeChecks = [rights](const QString& name, const QString& caption, const QStringList& items, int rows) {
         auto* box = new QGroupBox(caption, rights);
         auto* bv = new QVBoxLayout(box);
         auto* list = new QListWidget(box);
         list->setObjectName(name);
+        if (rows < items.size()) {
+            // Top to bottom in columns of `rows` items.
+            list->setFlow(QListView::TopToBottom);
+            list->setWrapping(true);
+            list->setResizeMode(QListView::Adjust);
+        }
+        // Rows as high as the font alone cut the marks off "Új" and "Üzemmód".
+        const int rowHeight = accentSafeLineHeight(list->fontMetrics());
         for (const QString& t : items) {
             auto* it = new QListWidgetItem(t, list);
             it->setFlags(Qt::ItemIsEnabled); // display only: the user cannot change the ticks
             it->setCheckState(Qt::Unchecked);
+            it->setSizeHint(QSize(list->fontMetrics().horizontalAdvance(t) + 3 * rowHeight, rowHeight));
         }
         // Every item in view: the groups only show the rights, nothing to scroll for.
-        list->setMinimumHeight(items.size() * (list->fontMetrics().height() + 2) + 2 * list->frameWidth() + 4);
+        list->setMinimumHeight(std::min(rows, int(items.size())) * rowHeight + 2 * list->frameWidth() + 4);
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         bv->addWidget(list);
         return std::pair{box, list};
     };
     QStringList lines;
     for (int i = 1; i <= 8; ++i) lines << QStringLiteral("Vonal %1").arg(i);
-    auto [linesBox, linesList] = makeChecks(QStringLiteral("CheckListBox"), QStringLiteral(" Megtekintésre engedélyezve "), lines);
+    // The lines in two columns, master and slave, so that the page keeps its height when
+    // the reply display is shown below.
+    auto [linesBox, linesList] =
+        makeChecks(QStringLiteral("CheckListBox"), QStringLiteral(" Megtekintésre engedélyezve "), lines, 4);
     auto [otherBox, otherList] = makeChecks(
         QStringLiteral("CheckListBoxOther"), QStringLiteral(" Értesítések "),
         {QStringLiteral("Új hívás értesítés"), QStringLiteral("Hívó fél száma értesítés"), QStringLiteral("Fájl név módosítása"),
-         QStringLiteral("Üzemmód váltás"), QStringLiteral("Híváslista megnyitás")});
+         QStringLiteral("Üzemmód váltás"), QStringLiteral("Híváslista megnyitás")},
+        5);
     CheckListBox = linesList;
     CheckListBoxOther = otherList;
     rh->addWidget(linesBox);
     rh->addWidget(otherBox);
+    // The service user's reply display: every reply in red, across the whole width of
+    // the group below the checks, so that a reply line can be read whole.
     DisplayMemo = new QPlainTextEdit(rights);
     DisplayMemo->setObjectName(QStringLiteral("DisplayMemo"));
     DisplayMemo->setReadOnly(true);
     DisplayMemo->setMaximumBlockCount(ClientView::kDisplayLines);
+    DisplayMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QPalette red = DisplayMemo->palette();
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        red.setColor(g, QPalette::Text, QColor(255, 0, 0));
+    DisplayMemo->setPalette(red);
+    DisplayMemo->setMinimumHeight(4 * DisplayMemo->fontMetrics().lineSpacing());
     DisplayMemo->setVisible(false);
-    rh->addWidget(DisplayMemo, 1);
+    rightsColumn->addWidget(DisplayMemo, 1);
     v->addWidget(rights, 1);
 
     auto* bar = new QStatusBar(page);
