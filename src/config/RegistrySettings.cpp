@@ -33,7 +33,8 @@ bool CheckDrevanKey(FPathList& drevan, const RegistryFile& machine, QStringList*
     const QString k = key(kDrevanMasterKey);
     if (!machine.keyExists(k)) return false;
     auto text = [&](const QString& name) {
-        return valueOrNothing([&] { return machine.readString(k, name); }, name, wrongType).value_or(QString());
+        return valueOrNothing([&] { return machine.readString(k, name); }, name, wrongType)
+            .value_or(QString());
     };
     drevan.SystemDir = text(QStringLiteral("SysPath"));
     drevan.ProgPath = text(QStringLiteral("Program"));
@@ -53,8 +54,10 @@ bool CheckDrevanKey(FPathList& drevan, QStringList* wrongType) {
 
 AppError wrongTypeError(const QStringList& names) {
     QStringList quoted;
-    for (const QString& n : names) quoted << QLatin1Char('\'') + n + QLatin1Char('\'');
-    return AppError(AppError::Kind::Registry, QStringLiteral("Invalid data type for %1").arg(quoted.join(QStringLiteral(", "))));
+    for (const QString& n : names)
+        quoted << QLatin1Char('\'') + n + QLatin1Char('\'');
+    return AppError(AppError::Kind::Registry,
+                    QStringLiteral("Invalid data type for %1").arg(quoted.join(QStringLiteral(", "))));
 }
 
 ExportSettings defaultExportSettings() {
@@ -93,10 +96,12 @@ ExportSettings loadExportSettings(bool drevanIsOk, const QString& userStorePath,
     if (!store.keyExists(k)) k = exportKey(!drevanIsOk);
     if (!store.keyExists(k)) return s;
     auto text = [&](const QString& name, const QString& fallback) {
-        return valueOrNothing([&] { return store.readString(k, name); }, name, &st.wrongType).value_or(fallback);
+        return valueOrNothing([&] { return store.readString(k, name); }, name, &st.wrongType)
+            .value_or(fallback);
     };
     auto flag = [&](const QString& name, bool fallback) {
-        return valueOrNothing([&] { return store.readDword(k, name); }, name, &st.wrongType).value_or(fallback) != 0;
+        return valueOrNothing([&] { return store.readDword(k, name); }, name, &st.wrongType)
+                   .value_or(fallback) != 0;
     };
     s.toDOC = text(QStringLiteral("toDOC"), s.toDOC);
     s.toXLS = text(QStringLiteral("toXLS"), s.toXLS);

@@ -58,8 +58,8 @@ IniFile::LoadStatus SettingsFile::load(Settings& out) {
     out.hostName = ini.readString(kData, QStringLiteral("HostName"), out.hostName);
     out.port = ini.readString(kData, QStringLiteral("Port"), out.port);
     out.currentUser = ini.readString(kUser, QStringLiteral("Name"));
-    out.currentPwd =
-        credentials::readStoredPassword(cipherPassPhrase(&ini), ini.readString(kUser, QStringLiteral("LastUser")));
+    out.currentPwd = credentials::readStoredPassword(cipherPassPhrase(&ini),
+                                                     ini.readString(kUser, QStringLiteral("LastUser")));
     out.userAccess = quint32(ini.readInteger(kUser, QStringLiteral("Access"), 0));
     out.autoLogin = ini.readBool(kUser, QStringLiteral("Auto"), false);
     out.stored.ProgPath = ini.readString(kPath, QStringLiteral("PgmP"));
@@ -90,7 +90,8 @@ bool SettingsFile::save(const Settings& s, const FPathList& paths) {
     ini.writeString(kPath, QStringLiteral("SlvP"), paths.PathSlave);
     ini.writeString(kPath, QStringLiteral("Book"), paths.TBookPath);
     ini.writeString(kPath, QStringLiteral("Lost"), paths.LostCalls);
-    ini.writeString(kUser, QStringLiteral("LastUser"), credentials::storedValueOf(cipherPassPhrase(&ini), s.currentPwd));
+    ini.writeString(kUser, QStringLiteral("LastUser"),
+                    credentials::storedValueOf(cipherPassPhrase(&ini), s.currentPwd));
     ini.writeString(kUser, QStringLiteral("Name"), s.currentUser);
     ini.writeInteger(kUser, QStringLiteral("Access"), qint32(s.userAccess));
     ini.writeBool(kUser, QStringLiteral("Auto"), s.autoLogin);

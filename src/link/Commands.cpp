@@ -5,9 +5,13 @@
 
 namespace drevan::link {
 
-bool passwordSendable(const QString& password) { return credentials::passwordSendable(password); }
+bool passwordSendable(const QString& password) {
+    return credentials::passwordSendable(password);
+}
 
-int activeTelNumWithin(int wanted, int count) { return wanted >= 0 && wanted < count ? wanted : 0; }
+int activeTelNumWithin(int wanted, int count) {
+    return wanted >= 0 && wanted < count ? wanted : 0;
+}
 
 QByteArray commandLine(CommandCode code, const CommandState& state) {
     QString text;

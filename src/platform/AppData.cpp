@@ -37,7 +37,8 @@ QString startedProgramPath(const QString& argv0) {
     if (!argv0.isEmpty()) {
         const QString found = QStandardPaths::findExecutable(argv0);
         if (!found.isEmpty()) return QDir::cleanPath(QDir::current().absoluteFilePath(found));
-        if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath() + QLatin1Char('/') + argv0;
+        if (QCoreApplication::instance())
+            return QCoreApplication::applicationDirPath() + QLatin1Char('/') + argv0;
     }
     return programFilePath();
 }

@@ -2,6 +2,7 @@
 
 #include "app/AppHelpers.h"
 #include "app/core/RecorderClient.h"
+#include "app/ui/Dialogs.h"
 #include "app/ui/ErrorHandler.h"
 #include "calls/ListBuilder.h"
 #include "config/Settings.h"
@@ -28,6 +29,7 @@
 #include <QTimer>
 #include <QDialog>
 #include <QApplication>
+#include <QTcpServer>
 #include <QtTest>
 
 using namespace drevan;
@@ -57,6 +59,7 @@ private Q_SLOTS:
     void activeNumberAfterRefill_data();
     void activeNumberAfterRefill();
     void keyboardChoosesActiveNumber();
+    void loginDialogAfterUnsendablePassword();
     void searchByIdentifier_data();
     void searchByIdentifier();
     void callListSearchBar();
@@ -355,12 +358,12 @@ void TestMainWindow::devicePage() {
 // After the numbers are filled again, the active number is always one of the list and
 // carries the marker; it is the one the newmode command names.
 void TestMainWindow::activeNumberAfterRefill_data() {
-    QTest::addColumn<int>("count");   // numbers in the new list
-    QTest::addColumn<int>("tz");      // current time band, -1: none
-    QTest::addColumn<int>("line");    // selected line, -1: none
+    QTest::addColumn<int>("count");    // numbers in the new list
+    QTest::addColumn<int>("tz");       // current time band, -1: none
+    QTest::addColumn<int>("line");     // selected line, -1: none
     QTest::addColumn<int>("reported"); // ActMsdTable entry for the line and band
-    QTest::addColumn<int>("kept");    // active number before the refill
-    QTest::addColumn<int>("active");  // expected afterwards
+    QTest::addColumn<int>("kept");     // active number before the refill
+    QTest::addColumn<int>("active");   // expected afterwards
     QTest::newRow("reported, in the list") << 3 << 1 << 1 << 2 << 0 << 2;
     QTest::newRow("reported, past the list") << 3 << 1 << 1 << 7 << 1 << 0;
     QTest::newRow("reported, negative") << 3 << 1 << 1 << -1 << 1 << 0;
@@ -379,8 +382,8 @@ void TestMainWindow::activeNumberAfterRefill() {
     QFETCH(int, active);
     MainWindow w;
     RecorderClient& c = w.client();
-    c.TelNums = {QStringLiteral("0611"), QStringLiteral("0622"), QStringLiteral("0633"), QStringLiteral("0644"),
-                 QStringLiteral("0655")};
+    c.TelNums = {QStringLiteral("0611"), QStringLiteral("0622"), QStringLiteral("0633"),
+                 QStringLiteral("0644"), QStringLiteral("0655")};
     w.showTelNums();
     w.setActiveTelNum(kept);
     c.activeTelNum = kept;
@@ -433,6 +436,38 @@ void TestMainWindow::keyboardChoosesActiveNumber() {
     const QRect first = w.Memo_TelNums->visualItemRect(w.Memo_TelNums->item(0));
     QTest::mouseClick(w.Memo_TelNums->viewport(), Qt::LeftButton, {}, first.center());
     QCOMPARE(c.activeTelNum, 0);
+}
+
+// A password the code page cannot carry opens no connection; the notice is shown and the
+// login dialog works again at once.
+void TestMainWindow::loginDialogAfterUnsendablePassword() {
+    QString shown;
+    ErrorHandler::setPresenter([&](const QString&, const QString& text) { shown = text; });
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    MainWindow w;
+    w.HostNameEdit->setText(QStringLiteral("127.0.0.1"));
+    w.ComboBoxPort->setCurrentText(QString::number(server.serverPort()));
+    auto loginWith = [&](const QString& password) {
+        w.findChild<QPushButton*>(QStringLiteral("Button_Login"))->click();
+        auto* dialog = w.findChild<LoginDialog*>();
+        QVERIFY(dialog);
+        dialog->input()->setText(password);
+        dialog->findChild<QPushButton*>(QStringLiteral("Button100"))->click();
+    };
+    loginWith(QStringLiteral("jelszó✓"));
+    QTRY_VERIFY(!shown.isEmpty());
+    QTest::qWait(50);
+    QVERIFY(!server.hasPendingConnections());
+    QCOMPARE(shown, QStringLiteral("Hiba\nAdjon meg felhasználói jelszót!"));
+    QVERIFY(w.client().connection().isIdle());
+    QVERIFY(w.findChild<QPushButton*>(QStringLiteral("Button_Login"))->isEnabled());
+    QVERIFY(w.findChild<QPushButton*>(QStringLiteral("Button_Login2"))->isEnabled());
+    QTRY_VERIFY(!w.findChild<LoginDialog*>()); // the first dialog is gone
+
+    loginWith(QStringLiteral("jelszó"));
+    QTRY_VERIFY(server.hasPendingConnections());
+    ErrorHandler::setPresenter({});
 }
 
 void TestMainWindow::searchByIdentifier_data() {

@@ -59,14 +59,14 @@ class TestWindowTexts : public QObject {
         QCOMPARE(login.windowTitle(), QStringLiteral("Bejelentkezés"));
         QStringList loginTexts = buttonTexts(&login);
         loginTexts.sort();
-        QCOMPARE(loginTexts, (QStringList{QStringLiteral("Automatikus bejelentkezés"), QStringLiteral("Bejelentkezés"),
-                                          QStringLiteral("Mégsem")}));
+        QCOMPARE(loginTexts, (QStringList{QStringLiteral("Automatikus bejelentkezés"),
+                                          QStringLiteral("Bejelentkezés"), QStringLiteral("Mégsem")}));
 
         calls::BuildProgressWindow progress(&w);
         QCOMPARE(progress.windowTitle(), QStringLiteral("Kérem várjon..."));
 
-        w.showNotice({QStringLiteral("Hálózati kapcsolat"), QStringLiteral("Kapcsolódás a kiszolgálóhoz.."), QString(),
-                      QString(), 0});
+        w.showNotice({QStringLiteral("Hálózati kapcsolat"), QStringLiteral("Kapcsolódás a kiszolgálóhoz.."),
+                      QString(), QString(), 0});
         QCOMPARE(w.noticeWindow()->windowTitle(), QStringLiteral("Hálózati kapcsolat"));
         QCOMPARE(buttonTexts(w.noticeWindow()), QStringList{QStringLiteral("OK")});
     }

@@ -79,8 +79,8 @@ class TestClientErrors : public QObject {
     }
     QByteArray listReply() const { return sim::buildListReply(folders(), sim::PathPresenter()).joined(); }
     QByteArray accessFrame(quint32 mask) const {
-        return sim::frame({QStringLiteral("access"), QString::number(mask), QStringLiteral("Teszt Elek"), master(),
-                           master(), master(), slave(), master()});
+        return sim::frame({QStringLiteral("access"), QString::number(mask), QStringLiteral("Teszt Elek"),
+                           master(), master(), master(), slave(), master()});
     }
     QString bookFolder() const { return m_run->filePath(QStringLiteral("book")); }
     QString machineStore() const { return m_run->filePath(QStringLiteral("machine.ini")); }
@@ -142,7 +142,7 @@ class TestClientErrors : public QObject {
     // settings file, the export values and the phone book, byte for byte. A value of the
     // wrong type is reported and does not stop the rest of the start-up.
     void closeWritesOnlyWhatStartRead_data() {
-        QTest::addColumn<QByteArray>("machine");     // machine store; empty: none
+        QTest::addColumn<QByteArray>("machine");      // machine store; empty: none
         QTest::addColumn<QByteArray>("userOverride"); // replaces the written user store
         QTest::addColumn<bool>("settingsUnreadable");
         QTest::addColumn<QString>("reported"); // part of the one error message expected
@@ -151,9 +151,12 @@ class TestClientErrors : public QObject {
         QTest::newRow("installation value of the wrong type")
             << installed << QByteArray() << false << QStringLiteral("'PathMaster'");
         QTest::newRow("export value of the wrong type")
-            << QByteArray() << QByteArray("[\\Software\\DrevanLister]\ntoDOC=/home/doc\ntoXLS=/home/xls\nopDOC=igen\nopXLS=dword:00000001\n")
+            << QByteArray()
+            << QByteArray("[\\Software\\DrevanLister]\ntoDOC=/home/doc\ntoXLS=/home/"
+                          "xls\nopDOC=igen\nopXLS=dword:00000001\n")
             << false << QStringLiteral("'opDOC'");
-        QTest::newRow("settings file unreadable") << QByteArray() << QByteArray() << true << QStringLiteral("Cannot open file");
+        QTest::newRow("settings file unreadable")
+            << QByteArray() << QByteArray() << true << QStringLiteral("Cannot open file");
     }
     void closeWritesOnlyWhatStartRead() {
         QFETCH(QByteArray, machine);
@@ -161,7 +164,8 @@ class TestClientErrors : public QObject {
         QFETCH(bool, settingsUnreadable);
         QFETCH(QString, reported);
 
-        if (!machine.isEmpty()) writeAll(machineStore(), machine.replace(bookFolderMarker(), bookFolder().toUtf8()));
+        if (!machine.isEmpty())
+            writeAll(machineStore(), machine.replace(bookFolderMarker(), bookFolder().toUtf8()));
         writeSettings(QStringLiteral("1033"), kLines1to4List, QStringLiteral("titok"));
         if (settingsUnreadable) {
             QFile::remove(SettingsFileName());
@@ -190,7 +194,8 @@ class TestClientErrors : public QObject {
         Harness h;
         h.client.FormShow();
         QCOMPARE(h.view.errors.size(), 1);
-        QVERIFY2(h.view.errors.first().message().contains(reported), qPrintable(h.view.errors.first().message()));
+        QVERIFY2(h.view.errors.first().message().contains(reported),
+                 qPrintable(h.view.errors.first().message()));
         // The rest of the start-up ran.
         if (!settingsUnreadable) {
             QCOMPARE(h.view.port, QStringLiteral("1033"));
@@ -232,8 +237,10 @@ class TestClientErrors : public QObject {
         QFETCH(bool, automatic);
         ScriptedServer srv;
         srv.onLine = [&](const QByteArray& line) {
-            if (line.startsWith("user,")) srv.send(accessFrame(kAll));
-            else if (line == "getlist") srv.send(listReply());
+            if (line.startsWith("user,"))
+                srv.send(accessFrame(kAll));
+            else if (line == "getlist")
+                srv.send(listReply());
         };
         writeSettings(QString::number(srv.port()), kAll);
         Harness h;
@@ -339,8 +346,10 @@ class TestClientErrors : public QObject {
         QFETCH(bool, secondGood);
         ScriptedServer srv;
         srv.onLine = [&](const QByteArray& line) {
-            if (line.startsWith("user,")) srv.send(accessFrame(kAll));
-            else if (line == "getlist") srv.send(listReply());
+            if (line.startsWith("user,"))
+                srv.send(accessFrame(kAll));
+            else if (line == "getlist")
+                srv.send(listReply());
         };
         writeSettings(QStringLiteral("nincs-ilyen-szolgaltatas"), kAll);
         Harness h;
@@ -395,8 +404,10 @@ class TestClientErrors : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!h.client.UserConnected && h.view.loginButtons, kWait);
         drainPosted();
         srv.onLine = [&](const QByteArray& line) {
-            if (line.startsWith("user,")) srv.send(accessFrame(kAll));
-            else if (line == "getlist") srv.send(listReply());
+            if (line.startsWith("user,"))
+                srv.send(accessFrame(kAll));
+            else if (line == "getlist")
+                srv.send(listReply());
         };
         h.client.Login(QStringLiteral("pw"), false);
         QTRY_COMPARE_WITH_TIMEOUT(h.listsBuilt, 1, kWait);
@@ -417,11 +428,14 @@ class TestClientErrors : public QObject {
         QFETCH(QString, password);
         ScriptedServer srv;
         srv.onLine = [&](const QByteArray& line) {
-            if (line.startsWith("user,")) srv.send(accessFrame(kAll));
-            else if (line == "getlist") srv.send(listReply());
+            if (line.startsWith("user,"))
+                srv.send(accessFrame(kAll));
+            else if (line == "getlist")
+                srv.send(listReply());
         };
-        writeAll(SettingsFileName(), "[Data]\r\nHostName=127.0.0.1\r\nPort=" + QByteArray::number(srv.port()) +
-                                         "\r\n\r\n[User]\r\nLastUser=" + lastUser + "\r\nName=Anna\r\nAuto=1\r\n\r\n");
+        writeAll(SettingsFileName(),
+                 "[Data]\r\nHostName=127.0.0.1\r\nPort=" + QByteArray::number(srv.port()) +
+                     "\r\n\r\n[User]\r\nLastUser=" + lastUser + "\r\nName=Anna\r\nAuto=1\r\n\r\n");
         Harness h;
         h.client.FormShow();
         QCOMPARE(h.view.prefillPassword, password);

@@ -214,9 +214,9 @@ void TestPathSets::checkDrevanKeyWrongType() {
     // The odd value reads as empty and is named for the report; the installation and its
     // other values are kept, so the start-up goes on with them.
     QTemporaryDir dir;
-    RegistryFile machine =
-        machineStore(dir.filePath(QStringLiteral("registry.ini")),
-                     "[\\Software\\DrevanMaster]\nSysPath=C:\\Sys\nPathMaster=dword:00000001\nPathSlave=D:\\S\n");
+    RegistryFile machine = machineStore(
+        dir.filePath(QStringLiteral("registry.ini")),
+        "[\\Software\\DrevanMaster]\nSysPath=C:\\Sys\nPathMaster=dword:00000001\nPathSlave=D:\\S\n");
     PathSets sets;
     sets.drevan.SystemDir = QStringLiteral("before");
     QCOMPARE(sets.checkDrevanKey(machine), QStringList{QStringLiteral("PathMaster")});

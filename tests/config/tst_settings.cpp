@@ -202,7 +202,8 @@ void TestSettings::olderClientsPlainPassword() {
     QCOMPARE(s.currentPwd, password);
     QVERIFY(file.save(s, s.stored));
     const QString stored = storedValue(path, QStringLiteral("User"), QStringLiteral("LastUser"));
-    QCOMPARE(stored, password.isEmpty() ? QString() : credentials::EncipherText(cipherPassPhrase(), password));
+    QCOMPARE(stored,
+             password.isEmpty() ? QString() : credentials::EncipherText(cipherPassPhrase(), password));
     Settings back;
     QCOMPARE(file.load(back), IniFile::LoadStatus::Loaded);
     QCOMPARE(back.currentPwd, password);

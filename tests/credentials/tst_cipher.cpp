@@ -274,7 +274,8 @@ void TestCipher::lastPasswordOfAStoredValue_data() {
     QTest::newRow("enciphered") << EncipherText(kPhrase, QStringLiteral("titok")) << QStringLiteral("titok");
     QTest::newRow("enciphered, accented")
         << EncipherText(kPhrase, QStringLiteral("Árvíztűrő")) << QStringLiteral("Árvíztűrő");
-    QTest::newRow("enciphered, comma") << EncipherText(kPhrase, QStringLiteral("a,b")) << QStringLiteral("a,b");
+    QTest::newRow("enciphered, comma")
+        << EncipherText(kPhrase, QStringLiteral("a,b")) << QStringLiteral("a,b");
     // Base64 in shape: it deciphers to text outside the code page, so it is plain text.
     QTest::newRow("plain that looks like Base64") << QStringLiteral("jelszo12") << QStringLiteral("jelszo12");
     QTest::newRow("plain, not Base64") << QStringLiteral("jelszó!") << QStringLiteral("jelszó!");

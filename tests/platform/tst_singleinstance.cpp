@@ -18,7 +18,7 @@ private Q_SLOTS:
     void lockFreedWhenHolderDies();
     void linkUnderAnotherNameRunsOnItsOwn();
 
-private:
+  private:
     QTemporaryDir m_dir;
 };
 

@@ -92,7 +92,8 @@ void RecorderClient::FormShow() {
         m_exportsAtStart = exports;
         m_loaded.exports = exportLoad.complete();
         if (!exportLoad.storeReadable)
-            report(AppError(AppError::Kind::Registry, QStringLiteral("Cannot read the registry file \"%1\".").arg(userStore)));
+            report(AppError(AppError::Kind::Registry,
+                            QStringLiteral("Cannot read the registry file \"%1\".").arg(userStore)));
         reportWrongType(exportLoad.wrongType);
 
         m_view.setLoginPrefill(CurrentPwd, AutoLogin);
@@ -301,7 +302,8 @@ void RecorderClient::ErrorDialogDialogClose() {
     m_view.showAccess(UserAccess, BitOf(UserAccess, 11), false);
     reportWrongType(paths.checkDrevanKey());
     const quint32 mask = UserAccess;
-    QMetaObject::invokeMethod(this, [this, mask] { ApplyAccess(mask, true); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, mask] { ApplyAccess(mask, true); }, Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------- login and access

@@ -619,7 +619,8 @@ QWidget* MainWindow::buildLanSettingPage() {
     auto* rightsColumn = new QVBoxLayout(rights);
     auto* rh = new QHBoxLayout;
     rightsColumn->addLayout(rh);
-    auto makeChecks = [rights](const QString& name, const QString& caption, const QStringList& items, int rows) {
+    auto makeChecks = [rights](const QString& name, const QString& caption, const QStringList& items,
+                               int rows) {
         auto* box = new QGroupBox(caption, rights);
         auto* bv = new QVBoxLayout(box);
         auto* list = new QListWidget(box);
@@ -650,11 +651,12 @@ QWidget* MainWindow::buildLanSettingPage() {
     // the reply display is shown below.
     auto [linesBox, linesList] =
         makeChecks(QStringLiteral("CheckListBox"), QStringLiteral(" Megtekintésre engedélyezve "), lines, 4);
-    auto [otherBox, otherList] = makeChecks(
-        QStringLiteral("CheckListBoxOther"), QStringLiteral(" Értesítések "),
-        {QStringLiteral("Új hívás értesítés"), QStringLiteral("Hívó fél száma értesítés"), QStringLiteral("Fájl név módosítása"),
-         QStringLiteral("Üzemmód váltás"), QStringLiteral("Híváslista megnyitás")},
-        5);
+    auto [otherBox, otherList] =
+        makeChecks(QStringLiteral("CheckListBoxOther"), QStringLiteral(" Értesítések "),
+                   {QStringLiteral("Új hívás értesítés"), QStringLiteral("Hívó fél száma értesítés"),
+                    QStringLiteral("Fájl név módosítása"), QStringLiteral("Üzemmód váltás"),
+                    QStringLiteral("Híváslista megnyitás")},
+                   5);
     CheckListBox = linesList;
     CheckListBoxOther = otherList;
     rh->addWidget(linesBox);

@@ -18,8 +18,9 @@ BuildProgressWindow::BuildProgressWindow(QWidget* parent)
     setModal(false);
     // 200 x 200, wider only when the font is too large for the longest line.
     const QFontMetrics fm = fontMetrics();
-    const int widest = std::max({fm.horizontalAdvance(filteringText()), fm.horizontalAdvance(listedText(9999999)),
-                                 fm.horizontalAdvance(totalText(9999999)), fm.horizontalAdvance(filesText(9999999))});
+    const int widest =
+        std::max({fm.horizontalAdvance(filteringText()), fm.horizontalAdvance(listedText(9999999)),
+                  fm.horizontalAdvance(totalText(9999999)), fm.horizontalAdvance(filesText(9999999))});
     setFixedSize(std::max(200, widest + 20), 200);
     const int w = width();
     const int h = height();
