@@ -157,6 +157,8 @@ class TestClientErrors : public QObject {
             << false << QStringLiteral("'opDOC'");
         QTest::newRow("settings file unreadable")
             << QByteArray() << QByteArray() << true << QStringLiteral("Cannot open file");
+        // Closed before the first showing read anything (no report expected).
+        QTest::newRow("closed before the first showing") << QByteArray() << QByteArray() << false << QString();
     }
     void closeWritesOnlyWhatStartRead() {
         QFETCH(QByteArray, machine);
@@ -192,21 +194,24 @@ class TestClientErrors : public QObject {
         QVERIFY(!bookBefore.isEmpty());
 
         Harness h;
-        h.client.FormShow();
-        QCOMPARE(h.view.errors.size(), 1);
-        QVERIFY2(h.view.errors.first().message().contains(reported),
-                 qPrintable(h.view.errors.first().message()));
+        const bool shown = !reported.isEmpty();
+        if (shown) {
+            h.client.FormShow();
+            QCOMPARE(h.view.errors.size(), 1);
+            QVERIFY2(h.view.errors.first().message().contains(reported),
+                     qPrintable(h.view.errors.first().message()));
+            QVERIFY(!h.view.pathRows.isEmpty());
+        }
         // The rest of the start-up ran.
-        if (!settingsUnreadable) {
+        if (shown && !settingsUnreadable) {
             QCOMPARE(h.view.port, QStringLiteral("1033"));
             QCOMPARE(h.client.CurrentUser, QStringLiteral("Szabó Péter"));
             QCOMPARE(h.view.prefillPassword, QStringLiteral("titok"));
             QCOMPARE(h.client.phoneBook().rowCount(), bookRows);
         }
-        QVERIFY(!h.view.pathRows.isEmpty());
         h.client.FormClose();
 
-        QCOMPARE(h.view.errors.size(), 1);
+        QCOMPARE(h.view.errors.size(), shown ? 1 : 0);
         if (settingsUnreadable)
             QVERIFY(QFileInfo(SettingsFileName()).isDir());
         else

@@ -127,6 +127,7 @@ QString RecorderClient::bookFolderForSave() const {
 
 void RecorderClient::FormClose() {
     m_abort = true;
+    if (!FInitialized) return; // nothing was read, so nothing is written back
     // Values that were not read whole at start are written only when the user has set
     // them since; otherwise the store keeps what it holds.
     if (m_loaded.exports || exports != m_exportsAtStart) {
