@@ -178,6 +178,19 @@ void CallListModel::clear() {
     replaceStore(CallStore());
 }
 
+void CallListModel::retainRows(const std::function<bool(CallStore::RowId)>& keep) {
+    const std::vector<CallStore::RowId> all = m_store.idsInOrder();
+    if (std::all_of(all.begin(), all.end(), keep)) return;
+    beginResetModel();
+    const CallStore::RowMap map = m_store.retain(keep);
+    std::vector<CallStore::RowId> visible;
+    visible.reserve(m_visible.size());
+    for (CallStore::RowId id : m_visible)
+        if (const CallStore::RowId now = map(id); now != CallStore::kGone) visible.push_back(now);
+    m_visible = std::move(visible);
+    endResetModel();
+}
+
 CallStore::RowId CallListModel::prependRow(const CallRow& row) {
     beginInsertRows(QModelIndex(), 0, 0);
     const CallStore::RowId id = m_store.prepend(row);

@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
 #include <vector>
 
 namespace drevan::calls {
@@ -53,6 +54,8 @@ class CallListModel : public QAbstractTableModel {
     // Replaces every row (a build); all rows of the new store are visible in its order.
     void replaceStore(CallStore&& store);
     void clear();
+    // Keeps the rows for which `keep(id)` holds; the visible ones keep their order.
+    void retainRows(const std::function<bool(CallStore::RowId)>& keep);
     // A new first row (newcall). It is shown at the top, untested by the filters.
     CallStore::RowId prependRow(const CallRow& row);
     // Shows these rows in this order; selections follow their calls.

@@ -11,6 +11,8 @@
 
 using namespace drevan::calls;
 using drevan::Clock;
+using drevan::StepGate;
+using drevan::StepKind;
 
 namespace {
 
@@ -279,35 +281,43 @@ void TestCallList::newCallDuringBuildWaits() {
     CallRow row;
     row[ColNumber] = QStringLiteral("during");
     row[ColPort] = QStringLiteral("1");
+    StepGate gate;
     bool sent = false;
-    CallList::Services s;
-    s.breathe = [&] {
+    gate.pauseHook = [&](StepKind kind, int) {
         if (sent) return;
         sent = true;
-        QVERIFY(list.isBusy());
+        QCOMPARE(kind, StepKind::ListBuild);
+        QVERIFY(gate.isBusy());
         QVERIFY(list.addNewCall(row, kAll));
-        // A second build or filtering while busy changes nothing.
-        HandOver other{{startLine("x", Clock::today())}, {endLine("1", "11", "a")}, {}};
-        QCOMPARE(list.buildCallList(std::move(other), kAll, false).rows, -1);
-        QVERIFY(!other.isEmpty());
+        // A choice made meanwhile waits too, behind the row.
+        list.filterSelect(FilterMenu::Direction, 2);
+        QCOMPARE(list.model()->rowCount(), 0);
     };
+    CallList::Services s;
+    s.gate = &gate;
     list.setServices(s);
-    list.buildCallList(threeDays(Clock::today()), kAll, false);
-    QVERIFY(!list.isBusy());
-    QCOMPARE(list.model()->rowCount(), 7);
-    QCOMPARE(list.model()->text(0, ColNumber), QStringLiteral("during"));
+    gate.run([&] { list.buildCallList(threeDays(Clock::today()), kAll, false); });
+    QVERIFY(sent);
+    QVERIFY(!gate.isBusy());
+    QVERIFY(!gate.hasWaitingWork());
+    // The row came first, then the filtering, which leaves out the incoming calls and the
+    // untested newcall row's direction ("" is no "Kimenö").
+    QCOMPARE(numbers(list.model()), (QStringList{"060b", "061b", "062b"}));
 }
 
 void TestCallList::choiceDuringFilteringApplied() {
     CallList list;
     list.buildCallList(threeDays(Clock::today()), kAll, false);
+    StepGate gate;
     bool chosen = false;
-    CallList::Services s;
-    s.breathe = [&] {
+    gate.pauseHook = [&](StepKind kind, int) {
         if (chosen) return;
         chosen = true;
+        QCOMPARE(kind, StepKind::Filtering);
         list.filterSelect(FilterMenu::Days, 1); // the user picks "Mai nap" meanwhile
     };
+    CallList::Services s;
+    s.gate = &gate;
     list.setServices(s);
     list.filterSelect(FilterMenu::Direction, 2);
     QVERIFY(chosen);
