@@ -288,8 +288,10 @@ class TestLongSteps : public QObject {
     void closedDuringFilteringWaits() {
         auto h = clientWithList();
         bool closed = false;
+        int pauses = 0;
         h->view.onBreathe = [&] {
-            if (std::exchange(closed, true)) return;
+            // The filtering's second pause comes while it tests the rows.
+            if (++pauses != 2 || std::exchange(closed, true)) return;
             Q_EMIT h->client.connection().closed();
         };
         h->client.callList().filterSelect(calls::FilterMenu::Direction, 1);
