@@ -34,7 +34,10 @@ class CallList : public QObject {
 
     explicit CallList(QObject* parent = nullptr);
 
-    void setServices(Services services) { m_services = std::move(services); }
+    void setServices(Services services) {
+        m_services = std::move(services);
+        m_model.setGate(m_services.gate);
+    }
     CallListModel* model() { return &m_model; }
     const CallListModel* model() const { return &m_model; }
     const CallFilter& filter() const { return m_filter; }

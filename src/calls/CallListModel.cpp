@@ -71,11 +71,20 @@ Qt::ItemFlags CallListModel::flags(const QModelIndex& index) const {
 
 void CallListModel::sort(int column, Qt::SortOrder order) {
     if (column <= ColIndicator || column >= ColumnCount) return;
-    // The view asks again for the order the filters have just made; nothing to do then.
-    if (m_sorted && column == m_sortColumn && order == m_sortOrder) return;
-    std::vector<CallStore::RowId> ids = m_visible;
-    sortByColumn(m_store, ids, column, order);
-    setVisibleRows(std::move(ids), column, order);
+    // A header click during a long step waits for it: a filtering or a build would
+    // otherwise replace the order the user asked for.
+    auto work = [this, column, order] {
+        // The view asks again for the order the filters have just made; nothing to do then.
+        if (m_sorted && column == m_sortColumn && order == m_sortOrder) return;
+        StepGate::Step step(m_gate, StepKind::Sorting);
+        std::vector<CallStore::RowId> ids = m_visible;
+        sortByColumn(m_store, ids, column, order);
+        setVisibleRows(std::move(ids), column, order);
+    };
+    if (m_gate)
+        m_gate->run(work);
+    else
+        work();
 }
 
 void CallListModel::cellsChanged(int firstColumn, int lastColumn) {

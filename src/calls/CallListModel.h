@@ -3,6 +3,7 @@
 // visible row ids, which filtering and sorting rebuild in one step. Column 0 is the row
 // indicator; the headers and widths are here so that every view shows the same list.
 #include "calls/CallStore.h"
+#include "platform/LongSteps.h"
 
 #include <QAbstractTableModel>
 
@@ -61,10 +62,14 @@ class CallListModel : public QAbstractTableModel {
     // Shows these rows in this order; selections follow their calls.
     void setVisibleRows(std::vector<CallStore::RowId> ids, int sortColumn, Qt::SortOrder order);
 
+    // Header clicks go through this gate (none: they sort at once).
+    void setGate(StepGate* gate) { m_gate = gate; }
+
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
   private:
+    StepGate* m_gate = nullptr;
     CallStore m_store;
     std::vector<CallStore::RowId> m_visible;
     int m_sortColumn = ColDate;

@@ -79,6 +79,7 @@ class TestCallList : public QObject {
     void newCalls();
     void newCallDuringBuildWaits();
     void choiceDuringFilteringApplied();
+    void headerSortDuringFilteringWaits();
     void selectionFollowsCall();
     void headerSortAndFilterOrder();
     void namesReachHiddenRows();
@@ -323,6 +324,26 @@ void TestCallList::choiceDuringFilteringApplied() {
     QVERIFY(chosen);
     QCOMPARE(numbers(list.model()), QStringList{"060b"});
     QCOMPARE(list.listedCount(), 1);
+}
+
+void TestCallList::headerSortDuringFilteringWaits() {
+    CallList list;
+    list.buildCallList(threeDays(Clock::today()), kAll, false);
+    StepGate gate;
+    bool clicked = false;
+    gate.pauseHook = [&](StepKind kind, int) {
+        if (std::exchange(clicked, true)) return;
+        QCOMPARE(kind, StepKind::Filtering);
+        list.model()->sort(ColNumber, Qt::DescendingOrder); // a header click meanwhile
+    };
+    CallList::Services s;
+    s.gate = &gate;
+    list.setServices(s);
+    list.filterSelect(FilterMenu::Direction, 2);
+    QVERIFY(clicked);
+    // The filtering sorted by date; the click came after it and was not lost.
+    QCOMPARE(numbers(list.model()), (QStringList{"062b", "061b", "060b"}));
+    QCOMPARE(list.model()->sortColumn(), int(ColNumber));
 }
 
 void TestCallList::selectionFollowsCall() {

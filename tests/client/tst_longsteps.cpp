@@ -398,6 +398,27 @@ class TestLongSteps : public QObject {
         QVERIFY(h->view.errors.isEmpty());
     }
 
+    // Closing the window during a long step: the step stops at its next pause and
+    // unwinds, and nothing that waited for it runs any more.
+    void closingDuringLongStep() {
+        auto h = clientWithList();
+        const QStringList before = dumpList(h->client);
+        bool asked = false;
+        h->client.gate().pauseHook = [&](StepKind kind, int n) {
+            if (kind != StepKind::ListBuild || n != 1 || std::exchange(asked, true)) return;
+            fire(*h, Event::NewCall);
+            h->client.FormCloseQuery();
+            QVERIFY(h->client.isLongStepRunning());
+        };
+        h->client.handOverReply(m_replyB);
+        QTRY_VERIFY_WITH_TIMEOUT(asked && !h->client.isLongStepRunning(), kWait);
+        settle(*h);
+        h->client.gate().pauseHook = nullptr;
+        QVERIFY(!h->client.gate().hasWaitingWork());
+        QCOMPARE(dumpList(h->client), before); // the build stopped; the new call never came
+        QVERIFY(h->view.errors.isEmpty());
+    }
+
     // A narrower mask takes the rows of the lines it no longer grants out of the list at
     // once, also when the list reply that follows holds no records.
     void narrowerMaskDropsRows_data() {
