@@ -190,14 +190,33 @@ void CallListModel::clear() {
 void CallListModel::retainRows(const std::function<bool(CallStore::RowId)>& keep) {
     const std::vector<CallStore::RowId> all = m_store.idsInOrder();
     if (std::all_of(all.begin(), all.end(), keep)) return;
-    beginResetModel();
+    // The current row and the selection stay with their calls; a call that goes takes
+    // them along.
+    Q_EMIT layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    std::vector<CallStore::RowId> was;
+    was.reserve(static_cast<size_t>(before.size()));
+    for (const QModelIndex& i : before)
+        was.push_back(idAt(i.row()));
     const CallStore::RowMap map = m_store.retain(keep);
     std::vector<CallStore::RowId> visible;
     visible.reserve(m_visible.size());
+    std::unordered_map<CallStore::RowId, int> rowOfNew;
     for (CallStore::RowId id : m_visible)
-        if (const CallStore::RowId now = map(id); now != CallStore::kGone) visible.push_back(now);
+        if (const CallStore::RowId now = map(id); now != CallStore::kGone) {
+            rowOfNew.emplace(now, static_cast<int>(visible.size()));
+            visible.push_back(now);
+        }
     m_visible = std::move(visible);
-    endResetModel();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype k = 0; k < before.size(); ++k) {
+        const CallStore::RowId now = map(was[static_cast<size_t>(k)]);
+        const auto it = now == CallStore::kGone ? rowOfNew.end() : rowOfNew.find(now);
+        after.append(it == rowOfNew.end() ? QModelIndex() : createIndex(it->second, before[k].column()));
+    }
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged();
 }
 
 CallStore::RowId CallListModel::prependRow(const CallRow& row) {

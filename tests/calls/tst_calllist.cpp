@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QColor>
+#include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -81,6 +82,7 @@ class TestCallList : public QObject {
     void choiceDuringFilteringApplied();
     void headerSortDuringFilteringWaits();
     void selectionFollowsCall();
+    void narrowerAccessDropsRows();
     void headerSortAndFilterOrder();
     void namesReachHiddenRows();
     void findByIdentifier_data();
@@ -95,7 +97,8 @@ void TestCallList::poolKeepsEveryText() {
     StringPool pool;
     std::vector<QString> texts;
     for (int i = 0; i < 5000; ++i)
-        texts.push_back(QStringLiteral("%1:%2").arg(i % 7 ? QStringLiteral("a") : QStringLiteral("A")).arg(i));
+        texts.push_back(
+            QStringLiteral("%1:%2").arg(i % 7 ? QStringLiteral("a") : QStringLiteral("A")).arg(i));
     std::vector<quint32> ids;
     for (const QString& t : texts) {
         ids.push_back(pool.intern(t));
@@ -346,6 +349,38 @@ void TestCallList::headerSortDuringFilteringWaits() {
     QCOMPARE(list.model()->sortColumn(), int(ColNumber));
 }
 
+void TestCallList::narrowerAccessDropsRows() {
+    CallList list;
+    QAbstractItemModelTester tester(list.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    list.buildCallList(threeDays(Clock::today()), kAll, false);
+    for (const char* port : {"2", "1"}) { // newcall rows on both lines, the line-1 one on top
+        CallRow row;
+        row[ColNumber] = QStringLiteral("new%1").arg(QLatin1String(port));
+        row[ColPort] = QLatin1String(port);
+        QVERIFY(list.addNewCall(row, kAll));
+    }
+    QItemSelectionModel selection(list.model());
+    selection.setCurrentIndex(list.model()->index(5, ColNumber), QItemSelectionModel::SelectCurrent);
+    QCOMPARE(selection.currentIndex().data().toString(), QStringLiteral("061a"));
+
+    list.restrictToAccess(kCallListBit | 0x01u); // line 1 only
+    QCOMPARE(numbers(list.model()), (QStringList{"new1", "060a", "061a", "062a"}));
+    QCOMPARE(list.listedCount(), 4);
+    QCOMPARE(list.allRowCount(), 4);
+    QCOMPARE(list.numberAt(0), QStringLiteral("new1"));
+    QCOMPARE(selection.currentIndex().data().toString(), QStringLiteral("061a")); // kept its call
+
+    list.restrictToAccess(kCallListBit | 0x02u); // line 2 only: nothing is left
+    QCOMPARE(list.model()->rowCount(), 0);
+    QCOMPARE(list.listedText(), QStringLiteral("Listázott rekordok: 0"));
+    QVERIFY(!selection.currentIndex().isValid());
+
+    list.buildCallList(threeDays(Clock::today()), kAll, false);
+    list.restrictToAccess(0xFFu); // no call-list right
+    QCOMPARE(list.model()->rowCount(), 0);
+    QCOMPARE(list.deletedCount(), 3); // left as it was
+}
+
 void TestCallList::selectionFollowsCall() {
     CallList list;
     list.buildCallList(threeDays(Clock::today()), kAll, false);
@@ -443,7 +478,8 @@ void TestCallList::findInColumn_data() {
     QTest::newRow("the next after the current row") << 0 << int(ColNumber) << "a" << 1 << true << "061a";
     QTest::newRow("round at the end") << 0 << int(ColNumber) << "a" << 5 << true << "060a";
     QTest::newRow("backwards, round at the top") << 0 << int(ColNumber) << "a" << 1 << false << "062a";
-    QTest::newRow("the current row only when nothing else") << 0 << int(ColNumber) << "062B" << 4 << true << "062b";
+    QTest::newRow("the current row only when nothing else")
+        << 0 << int(ColNumber) << "062B" << 4 << true << "062b";
     QTest::newRow("letter case, accented") << 0 << int(ColDirection) << "KIMENÖ" << -1 << true << "060b";
     QTest::newRow("hidden recording column") << 0 << int(ColFile) << "r1a" << -1 << true << "061a";
     QTest::newRow("not there") << 0 << int(ColNumber) << "x" << -1 << true << "";
