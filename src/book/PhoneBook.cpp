@@ -3,9 +3,9 @@
 #include "book/GridStream.h"
 #include "platform/AppData.h"
 #include "platform/Errors.h"
+#include "platform/LongSteps.h"
 #include "platform/NativePath.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -138,18 +138,20 @@ QHash<QString, NameAddress> PhoneBook::numberToNameAddress() const {
 }
 
 int PhoneBook::propagateToCallList(NameAddressTarget& calls, const std::function<bool()>& breathe) {
-    if (!m_changed) return 0;
+    return m_changed ? applyToCallList(calls, breathe) : 0;
+}
+
+int PhoneBook::applyToCallList(NameAddressTarget& calls, const std::function<bool()>& breathe) {
     Q_EMIT aboutToUse();
     // One map, lower rows overwriting upper ones: the same end state as applying the
     // book row by row from the top, at the cost of one pass over each list.
     const QHash<QString, NameAddress> map = numberToNameAddress();
-    QElapsedTimer sinceBreath;
-    sinceBreath.start();
+    Pacer pacer;
     int updated = 0;
     for (int row = 0; row < calls.rowCount(); ++row) {
-        if (breathe && (row & 255) == 0 && sinceBreath.elapsed() >= 50) {
+        if (breathe && (row & 255) == 0 && pacer.due()) {
             if (!breathe()) break;
-            sinceBreath.restart();
+            pacer.restart();
         }
         const QString number = calls.numberAt(row);
         if (number.isEmpty()) continue;

@@ -83,6 +83,9 @@ public:
     // `breathe` is called about every 50 ms of work and stops the step by returning false.
     // Returns the number of call rows given a name and address; TBookChanged stays as it is.
     int propagateToCallList(NameAddressTarget& calls, const std::function<bool()>& breathe = {});
+    // The same, whatever TBookChanged says now: for a "Vissza" whose update waited behind a
+    // long step, the book's state at the click decides.
+    int applyToCallList(NameAddressTarget& calls, const std::function<bool()>& breathe = {});
 
     bool TBookChanged() const { return m_changed; }
     void setTBookChanged(bool changed) { m_changed = changed; }

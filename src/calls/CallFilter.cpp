@@ -5,7 +5,7 @@
 #include "calls/RecordLine.h"
 #include "platform/Clock.h"
 
-#include <QElapsedTimer>
+#include "platform/LongSteps.h"
 
 namespace drevan::calls {
 namespace {
@@ -251,19 +251,19 @@ std::vector<CallStore::RowId> filterRows(const CallStore& store, const CallFilte
     std::vector<CallStore::RowId> all = store.idsInOrder();
     std::vector<CallStore::RowId> visible;
     visible.reserve(all.size());
-    QElapsedTimer clock;
-    clock.start();
+    Pacer pacer;
     int lastPercent = 0;
     for (size_t i = 0; i < all.size(); ++i) {
         if (matcher.passes(store, all[i])) visible.push_back(all[i]);
-        if ((i & 0xFFF) == 0xFFF && clock.elapsed() >= 50) {
+        if ((i & 0x3FF) == 0x3FF && pacer.due()) {
             const int percent = static_cast<int>(i * 100 / all.size());
             if (progress && percent > lastPercent) progress(lastPercent = percent);
             if (breathe) breathe();
-            clock.restart();
+            pacer.restart();
         }
     }
     if (progress) progress(100);
+    if (breathe) breathe(); // "Szűrés, rendezés": the rows are tested, the sort follows
     sortByDate(store, visible, order);
     return visible;
 }

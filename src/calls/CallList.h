@@ -6,6 +6,7 @@
 #include "calls/CallFilter.h"
 #include "calls/CallListModel.h"
 #include "calls/ListBuilder.h"
+#include "platform/LongSteps.h"
 
 #include <QObject>
 
@@ -20,7 +21,10 @@ class CallList : public QObject {
   public:
     // What the window and the other subsystems lend to the call list.
     struct Services {
-        std::function<void()> breathe; // processEvents; called at most every ~50 ms
+        // Long steps and the work that waits for them. With a gate, every entry point
+        // below that changes the list runs through it, and the pauses are the gate's.
+        StepGate* gate = nullptr;
+        std::function<void()> breathe; // without a gate: called at each pause
         // Creates the progress window of one build; destroyed when the build ends.
         std::function<std::unique_ptr<BuildProgress>()> progressWindow;
         std::function<QString(const QString&)> remotePath;
@@ -30,7 +34,10 @@ class CallList : public QObject {
 
     explicit CallList(QObject* parent = nullptr);
 
-    void setServices(Services services) { m_services = std::move(services); }
+    void setServices(Services services) {
+        m_services = std::move(services);
+        m_model.setGate(m_services.gate);
+    }
     CallListModel* model() { return &m_model; }
     const CallListModel* model() const { return &m_model; }
     const CallFilter& filter() const { return m_filter; }
@@ -47,22 +54,21 @@ class CallList : public QObject {
             .arg(count);
     }
 
-    // A build or filtering is running (it lets window messages run in between). Callers
-    // that would change the list then wait; a newcall row is kept and added afterwards.
-    bool isBusy() const { return m_busy; }
-
-    // `BuildCallList` (message 1524). The lists are moved out only when the build starts,
-    // so nothing is lost when the call list is busy (outcome NoRecords, rows -1).
+    // `BuildCallList` (message 1524), a long step. The caller runs it through the gate
+    // (it needs the result at once), so nothing else changes the list meanwhile.
     // After NotAllowed and Aborted the lost calls are not reloaded; after the others they
     // are (the caller does that).
     BuildResult buildCallList(HandOver&& lists, quint32 access, bool remoteServer,
                               const bool* abort = nullptr);
 
     // `FilterActivate`: applies the conditions, sorts by date in the current direction,
-    // updates "Listázott rekordok". Returns the number of listed rows.
-    int filterActivate();
+    // updates "Listázott rekordok".
+    void filterActivate();
     // Without the right to see the call list: no rows, "Listázott rekordok: 0".
     void clearList();
+    // A new access mask: rows the mask does not grant leave the list at once (all of
+    // them without the call-list right).
+    void restrictToAccess(quint32 access);
 
     // `FilterSelect` for a menu item and for "Beállít"; the filters are applied when the
     // choice changed (always for "Beállít").
@@ -75,7 +81,7 @@ class CallList : public QObject {
     void resetLineFilter();
 
     // A newcall row at the top, if the user may see it (bit 12 and its line). False
-    // when the row is refused; a row that arrives during a build is added after it.
+    // when the row is refused; a row that arrives during a long step is added after it.
     bool addNewCall(const CallRow& row, quint32 access);
 
     // Every row, filtered or not, in the list's own order: the phone book gives names
@@ -92,17 +98,17 @@ class CallList : public QObject {
     void malformedRecords(int count); // tell the user; text: malformedText()
 
   private:
-    class BusyScope;
-    void runPendingNewCalls();
+    // Runs `work` through the gate (or at once without one).
+    void guarded(std::function<void()> work);
+    bool pause();
+    void runFilter();
+    void emptyList();
 
     Services m_services;
     CallListModel m_model;
     CallFilter m_filter;
     int m_listed = 0;
     int m_deleted = 0;
-    bool m_busy = false;
-    bool m_refilterPending = false;
-    std::vector<std::pair<CallRow, quint32>> m_pendingNewCalls;
 };
 
 } // namespace drevan::calls

@@ -71,11 +71,20 @@ Qt::ItemFlags CallListModel::flags(const QModelIndex& index) const {
 
 void CallListModel::sort(int column, Qt::SortOrder order) {
     if (column <= ColIndicator || column >= ColumnCount) return;
-    // The view asks again for the order the filters have just made; nothing to do then.
-    if (m_sorted && column == m_sortColumn && order == m_sortOrder) return;
-    std::vector<CallStore::RowId> ids = m_visible;
-    sortByColumn(m_store, ids, column, order);
-    setVisibleRows(std::move(ids), column, order);
+    // A header click during a long step waits for it: a filtering or a build would
+    // otherwise replace the order the user asked for.
+    auto work = [this, column, order] {
+        // The view asks again for the order the filters have just made; nothing to do then.
+        if (m_sorted && column == m_sortColumn && order == m_sortOrder) return;
+        StepGate::Step step(m_gate, StepKind::Sorting);
+        std::vector<CallStore::RowId> ids = m_visible;
+        sortByColumn(m_store, ids, column, order);
+        setVisibleRows(std::move(ids), column, order);
+    };
+    if (m_gate)
+        m_gate->run(work);
+    else
+        work();
 }
 
 void CallListModel::cellsChanged(int firstColumn, int lastColumn) {
@@ -176,6 +185,38 @@ void CallListModel::replaceStore(CallStore&& store) {
 
 void CallListModel::clear() {
     replaceStore(CallStore());
+}
+
+void CallListModel::retainRows(const std::function<bool(CallStore::RowId)>& keep) {
+    const std::vector<CallStore::RowId> all = m_store.idsInOrder();
+    if (std::all_of(all.begin(), all.end(), keep)) return;
+    // The current row and the selection stay with their calls; a call that goes takes
+    // them along.
+    Q_EMIT layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    std::vector<CallStore::RowId> was;
+    was.reserve(static_cast<size_t>(before.size()));
+    for (const QModelIndex& i : before)
+        was.push_back(idAt(i.row()));
+    const CallStore::RowMap map = m_store.retain(keep);
+    std::vector<CallStore::RowId> visible;
+    visible.reserve(m_visible.size());
+    std::unordered_map<CallStore::RowId, int> rowOfNew;
+    for (CallStore::RowId id : m_visible)
+        if (const CallStore::RowId now = map(id); now != CallStore::kGone) {
+            rowOfNew.emplace(now, static_cast<int>(visible.size()));
+            visible.push_back(now);
+        }
+    m_visible = std::move(visible);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype k = 0; k < before.size(); ++k) {
+        const CallStore::RowId now = map(was[static_cast<size_t>(k)]);
+        const auto it = now == CallStore::kGone ? rowOfNew.end() : rowOfNew.find(now);
+        after.append(it == rowOfNew.end() ? QModelIndex() : createIndex(it->second, before[k].column()));
+    }
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged();
 }
 
 CallStore::RowId CallListModel::prependRow(const CallRow& row) {

@@ -3,9 +3,11 @@
 // visible row ids, which filtering and sorting rebuild in one step. Column 0 is the row
 // indicator; the headers and widths are here so that every view shows the same list.
 #include "calls/CallStore.h"
+#include "platform/LongSteps.h"
 
 #include <QAbstractTableModel>
 
+#include <functional>
 #include <vector>
 
 namespace drevan::calls {
@@ -53,15 +55,21 @@ class CallListModel : public QAbstractTableModel {
     // Replaces every row (a build); all rows of the new store are visible in its order.
     void replaceStore(CallStore&& store);
     void clear();
+    // Keeps the rows for which `keep(id)` holds; the visible ones keep their order.
+    void retainRows(const std::function<bool(CallStore::RowId)>& keep);
     // A new first row (newcall). It is shown at the top, untested by the filters.
     CallStore::RowId prependRow(const CallRow& row);
     // Shows these rows in this order; selections follow their calls.
     void setVisibleRows(std::vector<CallStore::RowId> ids, int sortColumn, Qt::SortOrder order);
 
+    // Header clicks go through this gate (none: they sort at once).
+    void setGate(StepGate* gate) { m_gate = gate; }
+
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
   private:
+    StepGate* m_gate = nullptr;
     CallStore m_store;
     std::vector<CallStore::RowId> m_visible;
     int m_sortColumn = ColDate;

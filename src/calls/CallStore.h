@@ -120,6 +120,24 @@ class CallStore {
         return index < top ? static_cast<RowId>(top - 1 - index) | kTopBit : static_cast<RowId>(index - top);
     }
 
+    // Keeps the rows for which `keep` holds, in their order; the others are gone. Returns
+    // the new id of every old one, kGone for a row that went (see RowMap).
+    static constexpr RowId kGone = ~RowId(0);
+    class RowMap {
+      public:
+        RowId operator()(RowId old) const { return isTop(old) ? m_top[old & ~kTopBit] : m_body[old]; }
+
+      private:
+        friend class CallStore;
+        std::vector<RowId> m_body, m_top;
+    };
+    template <class Keep> RowMap retain(Keep keep) {
+        RowMap map;
+        map.m_body = compact(m_body, keep, false);
+        map.m_top = compact(m_top, keep, true);
+        return map;
+    }
+
     void reserve(qsizetype rows) { m_body.reserve(static_cast<size_t>(rows)); }
     void reserveFiles(qsizetype chars) { m_files.reserve(chars); }
 
@@ -129,6 +147,18 @@ class CallStore {
     static size_t poolIndex(int column) { return static_cast<size_t>(column - 1); }
     Row makeRow(const CallRow& row);
     Row& mutableRow(RowId id) { return isTop(id) ? m_top[id & ~kTopBit] : m_body[id]; }
+    template <class Keep> static std::vector<RowId> compact(std::vector<Row>& rows, Keep& keep, bool top) {
+        std::vector<RowId> newId(rows.size(), kGone);
+        size_t kept = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const auto old = static_cast<RowId>(i) | (top ? kTopBit : 0u);
+            if (!keep(old)) continue;
+            newId[i] = static_cast<RowId>(kept) | (top ? kTopBit : 0u);
+            rows[kept++] = rows[i];
+        }
+        rows.resize(kept);
+        return newId;
+    }
 
     std::array<StringPool, kPooledColumns> m_pools;
     std::vector<Row> m_body; // built rows, in list order

@@ -4,7 +4,7 @@
 #include "calls/CallDate.h"
 #include "calls/RecordLine.h"
 
-#include <QElapsedTimer>
+#include "platform/LongSteps.h"
 
 #include <limits>
 #include <vector>
@@ -16,18 +16,18 @@ constexpr quint32 kNotLookedUp = std::numeric_limits<quint32>::max();
 
 class Breather {
   public:
-    explicit Breather(const BuildEnv& env) : m_env(env) { m_clock.start(); }
+    explicit Breather(const BuildEnv& env) : m_env(env) {}
     // True when the build must stop.
     bool now() {
         if (m_env.breathe) m_env.breathe();
-        m_clock.restart();
+        m_pacer.restart();
         return m_env.abort && *m_env.abort;
     }
-    bool due() const { return m_clock.elapsed() >= 50; }
+    bool due() const { return m_pacer.due(); }
 
   private:
     const BuildEnv& m_env;
-    QElapsedTimer m_clock;
+    Pacer m_pacer;
 };
 
 // Appends the key of a recording name, letter case ignored, to `out`. Qt's general

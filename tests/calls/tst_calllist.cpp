@@ -6,11 +6,14 @@
 
 #include <QAbstractItemModelTester>
 #include <QColor>
+#include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace drevan::calls;
 using drevan::Clock;
+using drevan::StepGate;
+using drevan::StepKind;
 
 namespace {
 
@@ -77,7 +80,9 @@ class TestCallList : public QObject {
     void newCalls();
     void newCallDuringBuildWaits();
     void choiceDuringFilteringApplied();
+    void headerSortDuringFilteringWaits();
     void selectionFollowsCall();
+    void narrowerAccessDropsRows();
     void headerSortAndFilterOrder();
     void namesReachHiddenRows();
     void findByIdentifier_data();
@@ -92,7 +97,8 @@ void TestCallList::poolKeepsEveryText() {
     StringPool pool;
     std::vector<QString> texts;
     for (int i = 0; i < 5000; ++i)
-        texts.push_back(QStringLiteral("%1:%2").arg(i % 7 ? QStringLiteral("a") : QStringLiteral("A")).arg(i));
+        texts.push_back(
+            QStringLiteral("%1:%2").arg(i % 7 ? QStringLiteral("a") : QStringLiteral("A")).arg(i));
     std::vector<quint32> ids;
     for (const QString& t : texts) {
         ids.push_back(pool.intern(t));
@@ -279,40 +285,100 @@ void TestCallList::newCallDuringBuildWaits() {
     CallRow row;
     row[ColNumber] = QStringLiteral("during");
     row[ColPort] = QStringLiteral("1");
+    StepGate gate;
     bool sent = false;
-    CallList::Services s;
-    s.breathe = [&] {
+    gate.pauseHook = [&](StepKind kind, int) {
         if (sent) return;
         sent = true;
-        QVERIFY(list.isBusy());
+        QCOMPARE(kind, StepKind::ListBuild);
+        QVERIFY(gate.isBusy());
         QVERIFY(list.addNewCall(row, kAll));
-        // A second build or filtering while busy changes nothing.
-        HandOver other{{startLine("x", Clock::today())}, {endLine("1", "11", "a")}, {}};
-        QCOMPARE(list.buildCallList(std::move(other), kAll, false).rows, -1);
-        QVERIFY(!other.isEmpty());
+        // A choice made meanwhile waits too, behind the row.
+        list.filterSelect(FilterMenu::Direction, 2);
+        QCOMPARE(list.model()->rowCount(), 0);
     };
+    CallList::Services s;
+    s.gate = &gate;
     list.setServices(s);
-    list.buildCallList(threeDays(Clock::today()), kAll, false);
-    QVERIFY(!list.isBusy());
-    QCOMPARE(list.model()->rowCount(), 7);
-    QCOMPARE(list.model()->text(0, ColNumber), QStringLiteral("during"));
+    gate.run([&] { list.buildCallList(threeDays(Clock::today()), kAll, false); });
+    QVERIFY(sent);
+    QVERIFY(!gate.isBusy());
+    QVERIFY(!gate.hasWaitingWork());
+    // The row came first, then the filtering, which leaves out the incoming calls and the
+    // untested newcall row's direction ("" is no "Kimenö").
+    QCOMPARE(numbers(list.model()), (QStringList{"060b", "061b", "062b"}));
 }
 
 void TestCallList::choiceDuringFilteringApplied() {
     CallList list;
     list.buildCallList(threeDays(Clock::today()), kAll, false);
+    StepGate gate;
     bool chosen = false;
-    CallList::Services s;
-    s.breathe = [&] {
+    gate.pauseHook = [&](StepKind kind, int) {
         if (chosen) return;
         chosen = true;
+        QCOMPARE(kind, StepKind::Filtering);
         list.filterSelect(FilterMenu::Days, 1); // the user picks "Mai nap" meanwhile
     };
+    CallList::Services s;
+    s.gate = &gate;
     list.setServices(s);
     list.filterSelect(FilterMenu::Direction, 2);
     QVERIFY(chosen);
     QCOMPARE(numbers(list.model()), QStringList{"060b"});
     QCOMPARE(list.listedCount(), 1);
+}
+
+void TestCallList::headerSortDuringFilteringWaits() {
+    CallList list;
+    list.buildCallList(threeDays(Clock::today()), kAll, false);
+    StepGate gate;
+    bool clicked = false;
+    gate.pauseHook = [&](StepKind kind, int) {
+        if (std::exchange(clicked, true)) return;
+        QCOMPARE(kind, StepKind::Filtering);
+        list.model()->sort(ColNumber, Qt::DescendingOrder); // a header click meanwhile
+    };
+    CallList::Services s;
+    s.gate = &gate;
+    list.setServices(s);
+    list.filterSelect(FilterMenu::Direction, 2);
+    QVERIFY(clicked);
+    // The filtering sorted by date; the click came after it and was not lost.
+    QCOMPARE(numbers(list.model()), (QStringList{"062b", "061b", "060b"}));
+    QCOMPARE(list.model()->sortColumn(), int(ColNumber));
+}
+
+void TestCallList::narrowerAccessDropsRows() {
+    CallList list;
+    QAbstractItemModelTester tester(list.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    list.buildCallList(threeDays(Clock::today()), kAll, false);
+    for (const char* port : {"2", "1"}) { // newcall rows on both lines, the line-1 one on top
+        CallRow row;
+        row[ColNumber] = QStringLiteral("new%1").arg(QLatin1String(port));
+        row[ColPort] = QLatin1String(port);
+        QVERIFY(list.addNewCall(row, kAll));
+    }
+    QItemSelectionModel selection(list.model());
+    selection.setCurrentIndex(list.model()->index(5, ColNumber), QItemSelectionModel::SelectCurrent);
+    QCOMPARE(selection.currentIndex().data().toString(), QStringLiteral("061a"));
+
+    list.restrictToAccess(kCallListBit | 0x01u); // line 1 only
+    QCOMPARE(numbers(list.model()), (QStringList{"new1", "060a", "061a", "062a"}));
+    QCOMPARE(list.listedCount(), 4);
+    QCOMPARE(list.allRowCount(), 4);
+    QCOMPARE(list.numberAt(0), QStringLiteral("new1"));
+    QCOMPARE(selection.currentIndex().data().toString(), QStringLiteral("061a")); // kept its call
+
+    list.restrictToAccess(kCallListBit | 0x02u); // line 2 only: nothing is left
+    QCOMPARE(list.model()->rowCount(), 0);
+    QCOMPARE(list.listedText(), QStringLiteral("Listázott rekordok: 0"));
+    QVERIFY(!selection.currentIndex().isValid());
+
+    list.buildCallList(threeDays(Clock::today()), kAll, false);
+    list.restrictToAccess(0xFFu); // no call-list right
+    QCOMPARE(list.model()->rowCount(), 0);
+    QCOMPARE(list.deletedCount(), 3); // left as it was
 }
 
 void TestCallList::selectionFollowsCall() {
@@ -412,7 +478,8 @@ void TestCallList::findInColumn_data() {
     QTest::newRow("the next after the current row") << 0 << int(ColNumber) << "a" << 1 << true << "061a";
     QTest::newRow("round at the end") << 0 << int(ColNumber) << "a" << 5 << true << "060a";
     QTest::newRow("backwards, round at the top") << 0 << int(ColNumber) << "a" << 1 << false << "062a";
-    QTest::newRow("the current row only when nothing else") << 0 << int(ColNumber) << "062B" << 4 << true << "062b";
+    QTest::newRow("the current row only when nothing else")
+        << 0 << int(ColNumber) << "062B" << 4 << true << "062b";
     QTest::newRow("letter case, accented") << 0 << int(ColDirection) << "KIMENÖ" << -1 << true << "060b";
     QTest::newRow("hidden recording column") << 0 << int(ColFile) << "r1a" << -1 << true << "061a";
     QTest::newRow("not there") << 0 << int(ColNumber) << "x" << -1 << true << "";

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 
 namespace drevan::testing {
 
@@ -108,7 +109,12 @@ class FakeView : public ClientView {
     void showTelNums() override { ++telNumShows; }
     void showMessage(const QString& text) override { messages.append(text); }
     std::unique_ptr<calls::BuildProgress> createBuildProgress() override { return nullptr; }
-    void breathe() override { QCoreApplication::processEvents(); }
+    // Called at each pause of a long step, before the window's events run.
+    std::function<void()> onBreathe;
+    void breathe() override {
+        if (onBreathe) onBreathe();
+        QCoreApplication::processEvents();
+    }
 };
 
 // A client with its fake window, counting the lists it has built.

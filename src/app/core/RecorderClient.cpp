@@ -23,32 +23,35 @@ QString lineLabel(qint64 line) {
 }
 } // namespace
 
-// While a long step runs, work that would change its data waits (see whenIdle).
-class RecorderClient::LongStep {
+// The call list as the phone book's "Vissza" step sees it: every row, filtered or not.
+class CallListTarget : public book::NameAddressTarget {
 public:
-    explicit LongStep(RecorderClient& c) : m_c(c) { ++m_c.m_longStep; }
-    ~LongStep() {
-        if (--m_c.m_longStep == 0)
-            QMetaObject::invokeMethod(&m_c, [c = &m_c] { c->runDeferred(); }, Qt::QueuedConnection);
+    explicit CallListTarget(calls::CallList& list) : m_list(list) {}
+    int rowCount() const override { return m_list.allRowCount(); }
+    QString numberAt(int row) const override { return m_list.numberAt(row); }
+    void setNameAddress(int row, const QString& name, const QString& address) override {
+        m_list.setNameAddress(row, name, address);
     }
 
 private:
-    RecorderClient& m_c;
+    calls::CallList& m_list;
 };
 
 RecorderClient::RecorderClient(ClientView& view, QObject* parent)
     : QObject(parent), m_view(view), m_processor(*this) {
-    connect(&m_conn, &ServerConnection::connected, this, &RecorderClient::onConnected);
+    m_gate.setBreathe([this] { m_view.breathe(); });
+    m_gate.setReporter([this](const AppError& e) { report(e); });
+    m_gate.setAbortFlag(&m_abort);
+    connect(&m_conn, &ServerConnection::connected, this, [this] { whenIdle([this] { onConnected(); }); });
     connect(&m_conn, &ServerConnection::connectFailed, this, &RecorderClient::onConnectFailed);
     connect(&m_conn, &ServerConnection::closed, this, &RecorderClient::onClosed);
     connect(&m_conn, &ServerConnection::repliesReady, this, [this] {
         m_view.setReloadEnabled(true);
-        while (m_conn.framer().hasReply()) m_replies.push_back(m_conn.framer().takeReply());
-        processQueuedReplies();
+        while (m_conn.framer().hasReply()) enqueueReply(m_conn.framer().takeReply());
     });
 
     calls::CallList::Services services;
-    services.breathe = [this] { m_view.breathe(); };
+    services.gate = &m_gate;
     services.progressWindow = [this] { return m_view.createBuildProgress(); };
     services.remotePath = [this](const QString& p) { return link::RemotePath(RemoteComputer, p); };
     services.lookup = [this](const QString& number) -> std::optional<calls::BookEntry> {
@@ -162,7 +165,7 @@ void RecorderClient::FormClose() {
 
 void RecorderClient::postConnectServer() {
     m_connectPosted = true;
-    QMetaObject::invokeMethod(this, &RecorderClient::ConnectServer, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { whenIdle([this] { ConnectServer(); }); }, Qt::QueuedConnection);
 }
 void RecorderClient::postApplyAccess(quint32 mask) {
     QMetaObject::invokeMethod(this, [this, mask] { ApplyAccess(mask); }, Qt::QueuedConnection);
@@ -177,46 +180,10 @@ void RecorderClient::postNotice(link::Notice code, qint64 param) {
     QMetaObject::invokeMethod(this, [this, code, param] { ShowNotice(code, param); }, Qt::QueuedConnection);
 }
 
-void RecorderClient::whenIdle(std::function<void()> work) {
-    if (m_longStep > 0 || m_processing || !m_deferred.empty()) {
-        m_deferred.push_back(std::move(work)); // keeps the order of earlier deferred work
-        runDeferred();
-    } else {
-        work();
-    }
-}
-
-void RecorderClient::runDeferred() {
-    // One loop drains both queues: deferred work first (it was queued by earlier
-    // replies), then the next reply. Re-entry from inside a step is a no-op.
-    if (m_draining) return;
-    m_draining = true;
-    while (m_longStep == 0 && !m_processing) {
-        if (!m_deferred.empty()) {
-            auto work = std::move(m_deferred.front());
-            m_deferred.erase(m_deferred.begin());
-            try {
-                work();
-            } catch (const AppError& e) {
-                report(e);
-            }
-            continue;
-        }
-        if (m_replies.empty()) break;
-        // Every reply arrives split at every line break: the framer splits at the end of
-        // a frame, the local search never makes a line holding one, handOverReply splits.
-        QStringList reply = std::move(m_replies.front());
-        m_replies.pop_front();
-        m_processing = true;
-        try {
-            m_processor.process(std::move(reply));
-        } catch (const AppError& e) {
-            m_processing = false;
-            report(e);
-        }
-        m_processing = false;
-    }
-    m_draining = false;
+bool RecorderClient::deferred(std::function<void()> again) {
+    if (!m_gate.mustWait()) return false;
+    m_gate.run(std::move(again));
+    return true;
 }
 
 // ---------------------------------------------------------------- connection
@@ -272,11 +239,16 @@ void RecorderClient::onClosed() {
         QHostInfo::abortHostLookup(m_lookupId);
         m_lookupId = -1;
     }
+    // Complete replies of this connection still run first, in order; the reply being
+    // received is gone with the connection.
+    while (m_conn.framer().hasReply()) enqueueReply(m_conn.framer().takeReply());
+    whenIdle([this] { connectionClosed(); });
+}
+
+void RecorderClient::connectionClosed() {
     for (int r = 0; r < 4; ++r) m_view.setAccountCell(r, QString());
     m_view.setLoginButtonsEnabled(true);
     m_view.setReloadEnabled(true);
-    m_replies.clear();
-    m_conn.framer().clearReplies();
     m_view.showAccess(0, false, false);
     m_view.activateCallListPanel();
     paths.connectionClosed();
@@ -286,7 +258,7 @@ void RecorderClient::onClosed() {
     m_accessAccepted = false;
     m_awaitingLogin = false;
     m_view.setWindowTitle(kTitle);
-    whenIdle([this] { m_calls.clearList(); });
+    m_calls.clearList();
     m_view.setStatusText(1, QStringLiteral("Felhasználó:"));
     m_view.setStatusText(2, QStringLiteral("Idözóna: - -"));
     m_view.setStatusText(3, QStringLiteral("Master: Disconnect"));
@@ -297,6 +269,7 @@ void RecorderClient::onClosed() {
 void RecorderClient::DisconnectButtonClick() { m_conn.close(); }
 
 void RecorderClient::ErrorDialogDialogClose() {
+    if (deferred([this] { ErrorDialogDialogClose(); })) return;
     // A login started during the countdown owns the connection now: the server's answer
     // decides its mask, and the list is asked for only after that answer.
     if (connectionBusy()) return;
@@ -331,6 +304,7 @@ void RecorderClient::ApplyAccess(quint32 mask, bool storedMaskOffLine) {
         m_view.setAccountCell(3, LocalMode ? QStringLiteral("Helyi") : QStringLiteral("Hálózati"));
         OffLineMode = !UserConnected;
         m_view.showAccess(mask, BitOf(mask, 11), !OffLineMode);
+        m_calls.restrictToAccess(mask); // what the new mask does not grant leaves at once
         m_calls.resetLineFilter();
         m_view.setWindowTitle(kTitle + (OffLineMode ? QStringLiteral(" - OffLine") : QStringLiteral(" - OnLine")));
         paths.accessApplied(UserConnected);
@@ -345,6 +319,7 @@ void RecorderClient::ApplyAccess(quint32 mask, bool storedMaskOffLine) {
 }
 
 void RecorderClient::Button_ReloadClick() {
+    if (deferred([this] { Button_ReloadClick(); })) return;
     if (UserConnected && !OffLineMode && !m_awaitingLogin) {
         m_view.setReloadEnabled(false);
         postSendCommand(int(link::CommandCode::GetList));
@@ -401,11 +376,19 @@ void RecorderClient::ShowNotice(link::Notice code, qint64 param) {
 // ---------------------------------------------------------------- replies
 
 void RecorderClient::handOverReply(QStringList reply) {
-    m_replies.push_back(link::LineFramer::resplit(reply));
-    processQueuedReplies();
+    enqueueReply(link::LineFramer::resplit(reply));
 }
 
-void RecorderClient::processQueuedReplies() { runDeferred(); }
+void RecorderClient::enqueueReply(QStringList reply) {
+    whenIdle([this, reply = std::move(reply)]() mutable { processReply(std::move(reply)); });
+}
+
+void RecorderClient::processReply(QStringList reply) {
+    // Every reply arrives split at every line break: the framer splits at the end of a
+    // frame, the local search never makes a line holding one, handOverReply splits.
+    StepGate::Step step(&m_gate, StepKind::ReplyProcessing);
+    m_processor.process(std::move(reply));
+}
 
 void RecorderClient::addToDisplay(const QStringList& reply) {
     // The display keeps its last lines only: a list of a million calls, joined and laid
@@ -502,12 +485,9 @@ void RecorderClient::exit() { m_awaitingLogin = false; }
 void RecorderClient::LocalSearch() {
     std::optional<QStringList> reply;
     {
-        LongStep step(*this);
+        StepGate::Step step(&m_gate, StepKind::LocalSearch);
         calls::LocalSearchHooks hooks;
-        hooks.breathe = [this] {
-            m_view.breathe();
-            return !m_abort;
-        };
+        hooks.breathe = [this] { return m_gate.pause(); };
         hooks.clearDisplay = [this] { m_view.clearDisplay(); };
         try {
             reply = calls::LocalSearch(paths.active(), hooks);
@@ -517,13 +497,15 @@ void RecorderClient::LocalSearch() {
         }
     }
     if (!reply) return; // no record file: the list stays as it is
-    m_replies.push_front(std::move(*reply)); // sent, not queued behind server replies
-    processQueuedReplies();
+    try {
+        processReply(std::move(*reply)); // sent, not queued behind server replies
+    } catch (const AppError& e) {
+        report(e);
+    }
 }
 
 void RecorderClient::BuildCallList() {
     whenIdle([this] {
-        LongStep step(*this);
         calls::HandOver lists = std::move(handOver);
         handOver.clear();
         const bool remoteServer = !OffLineMode && !LocalMode;
@@ -531,6 +513,18 @@ void RecorderClient::BuildCallList() {
         if (r.malformed > 0) m_view.showMessage(calls::CallList::malformedText(r.malformed));
         if (r.reloadsLostCalls()) reloadLostCalls();
         Q_EMIT listBuilt();
+    });
+}
+
+void RecorderClient::BookBackToCallList() {
+    // The book as it is now decides: showing its page again before the update has run
+    // clears TBookChanged, but the changes made until now must still reach the list.
+    if (!m_book.TBookChanged()) return;
+    whenIdle([this] {
+        StepGate::Step step(&m_gate, StepKind::BookPropagation);
+        CallListTarget target(m_calls);
+        m_book.applyToCallList(target, [this] { return m_gate.pause(); });
+        m_calls.namesChanged();
     });
 }
 

@@ -14,6 +14,7 @@
 #include "config/Settings.h"
 #include "link/ReplyProcessor.h"
 #include "link/ReplySink.h"
+#include "platform/LongSteps.h"
 
 #include <QObject>
 #include <deque>
@@ -59,6 +60,9 @@ public:
     void LocalSearch();
     // Hands a complete reply over; replies are processed one at a time, in order.
     void handOverReply(QStringList reply);
+    // "Vissza" on the phone-book page: brings the call list's names and addresses up to
+    // date when the book changed since its page was shown.
+    void BookBackToCallList();
 
     // --- state (the window's fields) ---
     Settings settings;     // host, port, user, password, access, auto login, stored paths
@@ -104,7 +108,9 @@ public:
     book::PhoneBook& phoneBook() { return m_book; }
     book::LostCalls& lostCalls() { return m_lost; }
     ServerConnection& connection() { return m_conn; }
-    bool isLongStepRunning() const { return m_longStep > 0; }
+    bool isLongStepRunning() const { return m_gate.isBusy(); }
+    // The one queue of work that waits for long steps (the window's handlers use it too).
+    StepGate& gate() { return m_gate; }
     // Where the phone book is saved at close.
     QString bookFolderForSave() const;
 
@@ -136,17 +142,19 @@ Q_SIGNALS:
     void listBuilt();
 
 private:
-    class LongStep;
     void onConnected();
     void onConnectFailed(int code);
     void onClosed();
+    void connectionClosed(); // the closed steps, after the replies that came before
     void onRemoteNameKnown(const QString& name);
-    void processQueuedReplies();
+    void enqueueReply(QStringList reply);
+    void processReply(QStringList reply);
     void showActivePaths();
     void report(const AppError& e) { m_view.showError(e); }
-    // Runs `work` now, or after the long step that is running.
-    void whenIdle(std::function<void()> work);
-    void runDeferred();
+    // Runs `work` now, or after the long step that is running and the work before it.
+    void whenIdle(std::function<void()> work) { m_gate.run(std::move(work)); }
+    // True when the caller must stop because `again` now waits for a long step.
+    bool deferred(std::function<void()> again);
     link::CommandState commandState() const;
     // A connection has been asked for, is opening, is open or waits for the login answer.
     bool connectionBusy() const;
@@ -155,16 +163,12 @@ private:
     void addNumberToBook(const QString& number);
 
     ClientView& m_view;
+    StepGate m_gate; // before the connection: its closing reaches the gate
     ServerConnection m_conn;
     link::ReplyProcessor m_processor;
     calls::CallList m_calls;
     book::PhoneBook m_book;
     book::LostCalls m_lost;
-    std::deque<QStringList> m_replies;
-    std::vector<std::function<void()>> m_deferred;
-    int m_longStep = 0;
-    bool m_processing = false;
-    bool m_draining = false;
     bool m_abort = false;
     bool m_accessAccepted = false;
     bool m_awaitingLogin = false;

@@ -338,9 +338,6 @@ void MainWindow::FilterSelect(QAction* item) {
 }
 
 void MainWindow::FilterSelectRange() {
-    calls::CallFilter& f = m_client->callList().filterState();
-    f.setDateFrom(Filter_Datum->DateFromSelector->date());
-    f.setDateTo(Filter_Datum->DatetoSelector->date());
     m_client->callList().filterSelectRange(Filter_Datum->DateFromSelector->date(), Filter_Datum->DatetoSelector->date());
     syncFilterWidgets();
 }
@@ -534,33 +531,9 @@ QWidget* MainWindow::buildTelBookPage() {
     return m_telBookPage;
 }
 
-namespace {
-// The call list as the phone book's "Vissza" step sees it: every row, filtered or not.
-class CallListTarget : public book::NameAddressTarget {
-public:
-    explicit CallListTarget(calls::CallList& list) : m_list(list) {}
-    int rowCount() const override { return m_list.allRowCount(); }
-    QString numberAt(int row) const override { return m_list.numberAt(row); }
-    void setNameAddress(int row, const QString& name, const QString& address) override {
-        m_list.setNameAddress(row, name, address);
-    }
-
-private:
-    calls::CallList& m_list;
-};
-} // namespace
-
 void MainWindow::onTelBookBack() {
     backToCallList();
-    if (m_client->isLongStepRunning()) return; // the next build takes the names anyway
-    CallListTarget target(m_client->callList());
-    QElapsedTimer clock;
-    clock.start();
-    m_client->phoneBook().propagateToCallList(target, [&] {
-        breathe();
-        return !m_closed;
-    });
-    m_client->callList().namesChanged();
+    m_client->BookBackToCallList();
 }
 
 QWidget* MainWindow::buildLanSettingPage() {
