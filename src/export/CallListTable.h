@@ -22,6 +22,11 @@ class CallListTable : public ExportTable {
     QString cell(qsizetype row, int column) const override {
         return m_store.text(m_visible[size_t(row)], column);
     }
+    qint64 cellKey(qsizetype row, int column) const override {
+        // The pooled columns; the recording paths are mostly unique.
+        if (column <= calls::ColIndicator || column >= calls::ColFile) return -1;
+        return m_store.cellId(m_visible[size_t(row)], column);
+    }
     bool rowMarked(qsizetype row) const override { return m_store.noRecording(m_visible[size_t(row)]); }
     int rowHeightPx() const override { return m_rowHeight; }
 

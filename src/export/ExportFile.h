@@ -41,6 +41,7 @@ class FirstRows : public ExportTable {
     ExportColumn column(int c) const override { return m_table.column(c); }
     qsizetype rowCount() const override { return m_count; }
     QString cell(qsizetype row, int column) const override { return m_table.cell(row, column); }
+    qint64 cellKey(qsizetype row, int column) const override { return m_table.cellKey(row, column); }
     bool rowMarked(qsizetype row) const override { return m_table.rowMarked(row); }
     int rowHeightPx() const override { return m_table.rowHeightPx(); }
 

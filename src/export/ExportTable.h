@@ -21,6 +21,9 @@ class ExportTable {
     // Data rows, the header row not counted.
     virtual qsizetype rowCount() const = 0;
     virtual QString cell(qsizetype row, int column) const = 0;
+    // A number that equal texts of one column share (an index into the column's distinct
+    // texts), so that a writer converts each distinct text once; -1 when there is none.
+    virtual qint64 cellKey(qsizetype row, int column) const { return -1; }
     // Rows shown in red (calls without a recording).
     virtual bool rowMarked(qsizetype row) const = 0;
     // Height of every row in the view, in pixels.

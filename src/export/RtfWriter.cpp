@@ -104,8 +104,11 @@ QString writeRtf(const ExportTable& table, QIODevice& out) {
                "\\viewkind1"
                "\n");
 
-    // Row definition: cell right edges in twips, from the view's column widths.
-    QByteArray rowDef = "\\trowd\\trgaph70\\trleft0";
+    // Row definition: borders for the whole row and the cells' right edges in twips,
+    // from the view's column widths. It is repeated for every row, as RTF wants it.
+    QByteArray rowDef = "\\trowd\\trgaph70\\trleft0"
+                        "\\trbrdrt\\brdrs\\brdrw10\\trbrdrl\\brdrs\\brdrw10\\trbrdrb\\brdrs\\brdrw10"
+                        "\\trbrdrr\\brdrs\\brdrw10\\trbrdrh\\brdrs\\brdrw10\\trbrdrv\\brdrs\\brdrw10";
     QByteArray headerDef;
     std::vector<HAlign> align(static_cast<size_t>(cols));
     {
@@ -115,8 +118,7 @@ QString writeRtf(const ExportTable& table, QIODevice& out) {
             const ExportColumn col = table.column(c);
             align[size_t(c)] = horizontal(col.alignment);
             edge += std::max(col.widthPx, 8) * 15;
-            cells.append("\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
-                         "\\clbrdrr\\brdrs\\brdrw10\\cellx");
+            cells.append("\\cellx");
             appendNumber(cells, edge);
         }
         headerDef = rowDef + "\\trhdr" + cells + '\n';
@@ -124,12 +126,14 @@ QString writeRtf(const ExportTable& table, QIODevice& out) {
     }
     auto writeRow = [&](const QByteArray& def, auto cellText) {
         buf.append(def);
+        // Paragraph and character settings carry on from cell to cell; each cell only
+        // says its alignment.
+        buf.append("\\pard\\intbl\\plain\\f0\\fs20\\noproof");
         for (int c = 0; c < cols; ++c) {
-            buf.append("\\pard\\intbl");
             buf.append(alignWord(align[size_t(c)]));
-            buf.append("\\f0\\fs20\\noproof ");
+            buf.append(' ');
             appendRtfText(buf, cellText(c));
-            buf.append("\\cell\n");
+            buf.append("\\cell");
         }
         buf.append("\\row\n");
     };

@@ -335,7 +335,7 @@ void TestExportActions::documentExport() {
     const QByteArray doc = bytesOf(a.path);
     QVERIFY(doc.startsWith("{\\rtf1"));
     QCOMPARE(doc.count("\\row"), 5);                                      // header and four calls
-    QCOMPARE(doc.count("\\cell\n"), 5 * calls::ColumnCount);              // the empty first column included
+    QCOMPARE(doc.count("\\cell\\"), 5 * calls::ColumnCount);              // the empty first column included
     QVERIFY(doc.contains("Voicelogs\\\\h\\u237\\'edv\\u225\\'e1s3.wav")); // the recording column's path
 }
 
