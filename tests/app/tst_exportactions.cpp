@@ -9,13 +9,17 @@
 #include "platform/Clock.h"
 #include "platform/Registry.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
@@ -138,6 +142,7 @@ class TestExportActions : public QObject {
     void documentExport();
     void folderButtons_data();
     void folderButtons();
+    void realDialogs();
 
   private:
     QStringList m_errors;
@@ -375,6 +380,57 @@ void TestExportActions::folderButtons() {
     }
     QCOMPARE(m_errors, QStringList());
     qunsetenv("DREVAN_REGISTRY_USER");
+}
+
+// The dialogs the user sees: the save dialog without its own overwrite question and
+// without a title, the overwrite question's two lines, the folder dialog's caption and title.
+void TestExportActions::realDialogs() {
+    MainWindow w;
+    const ExportPrompts p = defaultExportPrompts(&w);
+    QTemporaryDir dir;
+    QString seen;
+    auto inspect = [&](auto check) {
+        QTimer::singleShot(0, &w, [&, check] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) {
+                seen = QStringLiteral("no dialog");
+                return;
+            }
+            check(modal);
+            if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+        });
+    };
+    inspect([&](QWidget* modal) {
+        auto* d = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(d);
+        seen = QStringList{d->windowTitle(), d->defaultSuffix(), d->nameFilters().join(QLatin1Char(';')),
+                           QString::number(d->testOption(QFileDialog::DontConfirmOverwrite)),
+                           QFileInfo(d->selectedFiles().value(0)).fileName()}
+                   .join(QLatin1Char('|'));
+    });
+    QCOMPARE(p.saveFile(QStringLiteral("Excel files (*.xls)"), QStringLiteral("xls"), dir.path(),
+                        QStringLiteral("Drevan híváslista 24_03_10.xls")),
+             QString());
+    // No title of our own: the dialog shows its default one.
+    QCOMPARE(seen, QStringLiteral("Save As|xls|Excel files (*.xls)|1|Drevan híváslista 24_03_10.xls"));
+
+    inspect([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box);
+        seen = box->text();
+    });
+    QVERIFY(!p.confirm(QStringLiteral("A x már létezik!\rMégis felülírja?")));
+    QCOMPARE(seen, QStringLiteral("A x már létezik!\nMégis felülírja?"));
+
+    inspect([&](QWidget* modal) {
+        auto* title = modal->findChild<QLabel*>(QStringLiteral("FolderDialogTitle"));
+        QVERIFY(title);
+        seen = modal->windowTitle() + QLatin1Char('|') + title->text();
+    });
+    QCOMPARE(p.chooseFolder(QStringLiteral("Tallózás a mappák között..."), QStringLiteral("Válassza ki."),
+                            dir.path()),
+             QString());
+    QCOMPARE(seen, QStringLiteral("Tallózás a mappák között...|Válassza ki."));
 }
 
 QTEST_MAIN(TestExportActions)
