@@ -76,7 +76,6 @@ class Bytes {
         const char b[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
         m_data.append(b, 4);
     }
-    void zeros(int n) { m_data.append(n, '\0'); }
     qsizetype size() const { return m_data.size(); }
     void patch32(qsizetype at, quint32 v) {
         for (int i = 0; i < 4; ++i)
@@ -301,7 +300,7 @@ QByteArray xlsWorkbookStream(const ExportTable& table, const XlsOptions& options
     b.record(rtWriteAccess, [&] {
         const qsizetype start = b.size();
         b.unicodeText(QStringLiteral("drevan-lister"), false);
-        b.zeros(int(112 - (b.size() - start)));
+        for (qsizetype i = b.size() - start; i < 112; ++i) b.u8(0x20); // padded with blanks
     });
     simple16(b, rtCodePage, 0x04B0); // UTF-16
     simple16(b, rtDsf, 0);
