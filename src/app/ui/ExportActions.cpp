@@ -9,6 +9,7 @@
 #include "platform/NativePath.h"
 #include "platform/ShellOpen.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QDir>
@@ -65,6 +66,13 @@ class FolderDialog : public QDialog {
 
   private:
     QFileDialog* m_files;
+};
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
 QString displayText(const QString& text) {
@@ -229,7 +237,11 @@ void ExportActions::exportList(Format format, const QString& folder, bool openAf
     const exporting::CallListTable table(model->store(), model->visibleRows(), viewColumns(),
                                          m_window.StringGrid_Calls->verticalHeader()->defaultSectionSize());
     const exporting::FirstRows rows(table, rowLimit);
-    const QString error = exporting::saveTable(format, rows, path);
+    QString error;
+    {
+        const WaitCursor busy; // a long list takes seconds
+        error = exporting::saveTable(format, rows, path);
+    }
     if (!error.isEmpty()) {
         // Shown like every error, but not as a file-creation error: that kind ends the
         // program, and a failed export loses nothing else.
