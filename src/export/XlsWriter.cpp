@@ -300,7 +300,8 @@ QByteArray xlsWorkbookStream(const ExportTable& table, const XlsOptions& options
     b.record(rtWriteAccess, [&] {
         const qsizetype start = b.size();
         b.unicodeText(QStringLiteral("drevan-lister"), false);
-        for (qsizetype i = b.size() - start; i < 112; ++i) b.u8(0x20); // padded with blanks
+        for (qsizetype i = b.size() - start; i < 112; ++i)
+            b.u8(0x20); // padded with blanks
     });
     simple16(b, rtCodePage, 0x04B0); // UTF-16
     simple16(b, rtDsf, 0);

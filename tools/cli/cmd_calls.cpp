@@ -153,7 +153,8 @@ bool writeExports(const Options& o, const CallListModel& model, QTextStream& err
         return false;
     }
     const exporting::CallListTable table(model.store(), model.visibleRows(), listColumns(), 20);
-    const std::pair<Format, QString> wanted[] = {{Format::Xls, o.xls}, {Format::Doc, o.doc}, {Format::Xlsx, o.xlsx}};
+    const std::pair<Format, QString> wanted[] = {
+        {Format::Xls, o.xls}, {Format::Doc, o.doc}, {Format::Xlsx, o.xlsx}};
     for (const auto& [format, file] : wanted) {
         if (file.isEmpty()) continue;
         const QString error = exporting::saveTable(format, table, paths::toNative(file));
