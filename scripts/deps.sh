@@ -4,14 +4,16 @@
 set -euo pipefail
 what=${1:-build}
 pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-multimedia-dev libbotan-2-dev libsndfile1-dev
-      qt6-qpa-plugins fonts-dejavu-core)
+      libgsf-1-dev libxlsxwriter-dev qt6-qpa-plugins fonts-dejavu-core)
 case "$what" in
   fuzz) pkgs+=(clang libclang-rt-14-dev libfuzzer-14-dev) ;;
   demo) pkgs+=(xvfb xauth) ;;
   # The off-line road is checked against a model in Python, in a time zone with summer time.
   # The player's tests play through a PulseAudio daemon with a null sink. The window
-  # titles are read from a real window on a virtual X display.
-  test) pkgs+=(python3 tzdata pulseaudio pulseaudio-utils xvfb xauth x11-utils) ;;
+  # titles are read from a real window on a virtual X display. Exported workbooks and
+  # documents are read back with xlrd and headless LibreOffice.
+  test) pkgs+=(python3 tzdata pulseaudio pulseaudio-utils xvfb xauth x11-utils python3-xlrd
+               libreoffice-calc-nogui libreoffice-writer-nogui) ;;
 esac
 missing=()
 for p in "${pkgs[@]}"; do

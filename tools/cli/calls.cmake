@@ -1,3 +1,3 @@
 # drevan-cli calls: the off-line list road (local search, reply processor, list build, filters).
 target_sources(drevan-cli PRIVATE ${CMAKE_CURRENT_LIST_DIR}/cmd_calls.cpp)
-target_link_libraries(drevan-cli PRIVATE drevan_calls_model drevan_link drevan_config drevan_book)
+target_link_libraries(drevan-cli PRIVATE drevan_calls_model drevan_link drevan_config drevan_book drevan_export)

@@ -10,6 +10,8 @@
 #include "config/PathSets.h"
 #include "config/RegistrySettings.h"
 #include "config/Settings.h"
+#include "export/CallListTable.h"
+#include "export/ExportFile.h"
 #include "link/HandOverSink.h"
 #include "link/ReplyProcessor.h"
 #include "platform/Clock.h"
@@ -40,6 +42,9 @@ struct Options {
     QDate rangeFrom;
     QDate rangeTo;
     QDate today;
+    QString xls; // exports of the listed rows
+    QString doc;
+    QString xlsx;
 };
 
 QDate isoDate(const QString& text) {
@@ -91,6 +96,12 @@ std::optional<QString> parse(const QStringList& args, Options& o) {
             o.rangeTo = isoDate(args[++i]);
             if (!o.rangeFrom.isValid() || !o.rangeTo.isValid())
                 return QStringLiteral("bad --range dates (YYYY-MM-DD)");
+        } else if (a == QLatin1String("--xls")) {
+            o.xls = *v;
+        } else if (a == QLatin1String("--doc")) {
+            o.doc = *v;
+        } else if (a == QLatin1String("--xlsx")) {
+            o.xlsx = *v;
         } else if (a == QLatin1String("--today")) {
             o.today = isoDate(*v);
             if (!o.today.isValid()) return QStringLiteral("bad --today: %1").arg(*v);
@@ -117,6 +128,43 @@ FPathList clientPaths(QTextStream& err) {
     sets.stored = settings.stored;
     sets.accessApplied(false);
     return sets.active();
+}
+
+// The list's columns as a view shows them at start: their own widths, "Fájlnév" hidden.
+std::vector<exporting::ExportColumn> listColumns() {
+    std::vector<exporting::ExportColumn> columns;
+    for (int c = 0; c < ColumnCount; ++c) {
+        exporting::ExportColumn col;
+        col.header = CallListModel::columnHeader(c);
+        col.widthPx = CallListModel::columnWidth(c);
+        col.hidden = CallListModel::columnHiddenAtStart(c);
+        columns.push_back(col);
+    }
+    return columns;
+}
+
+// Writes the requested exports of the listed rows; false after the first failure. An
+// .xls that cannot hold the list is refused before anything is written.
+bool writeExports(const Options& o, const CallListModel& model, QTextStream& err) {
+    using exporting::Format;
+    const qsizetype rows = model.rowCount();
+    if (!o.xls.isEmpty() && rows > exporting::maxDataRows(Format::Xls)) {
+        err << "drevan-cli calls: " << rows << " rows do not fit an .xls sheet (at most "
+            << exporting::maxDataRows(Format::Xls) << "); nothing written. Use --xlsx FILE instead.\n";
+        return false;
+    }
+    const exporting::CallListTable table(model.store(), model.visibleRows(), listColumns(), 20);
+    const std::pair<Format, QString> wanted[] = {
+        {Format::Xls, o.xls}, {Format::Doc, o.doc}, {Format::Xlsx, o.xlsx}};
+    for (const auto& [format, file] : wanted) {
+        if (file.isEmpty()) continue;
+        const QString error = exporting::saveTable(format, table, paths::toNative(file));
+        if (!error.isEmpty()) {
+            err << "drevan-cli calls: " << error << "\n";
+            return false;
+        }
+    }
+    return true;
 }
 
 QString cellText(QString text) {
@@ -201,6 +249,7 @@ int runCalls(const QStringList& args) {
         out.flush();
         err << list.listedText() << "\n" << list.deletedText() << "\n";
         if (malformed > 0) err << CallList::malformedText(malformed) << "\n";
+        if (!writeExports(o, *model, err)) return 1;
     } catch (const AppError& e) {
         out.flush();
         err << "drevan-cli calls: " << e.kindName() << ": " << e.message() << "\n";
@@ -215,5 +264,6 @@ DREVAN_CLI_COMMAND(
     calls,
     "calls [--master DIR] [--slave DIR] [--book FILE] [--access MASK] "
     "[--days all|today|yesterday|week|30days] [--direction all|in|out] [--line 0..8] "
-    "[--operator 0..4] [--range FROM TO] [--today YYYY-MM-DD]  list the calls of a recorder folder",
+    "[--operator 0..4] [--range FROM TO] [--today YYYY-MM-DD] [--xls FILE] [--doc FILE] [--xlsx FILE]  "
+    "list the calls of a recorder folder (and export the listed rows)",
     runCalls);

@@ -4,6 +4,7 @@
 #include "app/core/RecorderClient.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/ErrorHandler.h"
+#include "app/ui/ExportActions.h"
 #include "app/ui/InputQueryDialog.h"
 #include "app/ui/PlayerPanel.h"
 #include "app/ui/WidgetHelpers.h"
@@ -66,6 +67,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     ProgDate = Clock::today();
     m_client = std::make_unique<RecorderClient>(*this);
     m_notice = new NoticeWindow(this);
+    m_exports = new ExportActions(*this, *m_client);
 
     auto* central = new QWidget(this);
     auto* row = new QHBoxLayout(central);
@@ -457,6 +459,7 @@ QWidget* MainWindow::buildCallListPage() {
     QPushButton* search = addTool(QStringLiteral("Btt_srcsrid"), QStringLiteral("Keresés"),
                                   QStringLiteral("Beszélgetés keresése, azonosító szerint"));
     connect(search, &QPushButton::clicked, this, &MainWindow::Btt_srcsridClick);
+    m_exports->addButtons(page, tools);
     tools->addStretch(1);
     v->addLayout(tools);
 
@@ -491,21 +494,7 @@ QWidget* MainWindow::buildSettingsPage() {
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("Page_Settings"));
     auto* v = new QVBoxLayout(page);
-    auto* exportBox = new QGroupBox(QStringLiteral("Híváslista exportálás"), page);
-    auto* form = new QFormLayout(exportBox);
-    Edit_xls = new QLineEdit(QDir::homePath(), exportBox);
-    Edit_xls->setObjectName(QStringLiteral("Edit_xls"));
-    Edit_doc = new QLineEdit(exportBox);
-    Edit_doc->setObjectName(QStringLiteral("Edit_doc"));
-    CheckBox_XLSopen = new QCheckBox(QStringLiteral("XLS megnyitása mentés után"), exportBox);
-    CheckBox_XLSopen->setObjectName(QStringLiteral("CheckBox_XLSopen"));
-    CheckBox_DOCopen = new QCheckBox(QStringLiteral("DOC megnyitása mentés után"), exportBox);
-    CheckBox_DOCopen->setObjectName(QStringLiteral("CheckBox_DOCopen"));
-    form->addRow(QStringLiteral("XLS mappa"), Edit_xls);
-    form->addRow(QString(), CheckBox_XLSopen);
-    form->addRow(QStringLiteral("DOC mappa"), Edit_doc);
-    form->addRow(QString(), CheckBox_DOCopen);
-    v->addWidget(exportBox);
+    v->addWidget(m_exports->buildSettingsBox(page));
 
     auto* pathBox = new QGroupBox(QStringLiteral("Rendszerkönyvtárak"), page);
     auto* pv = new QVBoxLayout(pathBox);

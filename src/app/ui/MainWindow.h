@@ -34,6 +34,7 @@ namespace drevan {
 class RecorderClient;
 class NoticeWindow;
 class PlayerPanel;
+class ExportActions;
 namespace book {
 class TelBookPage;
 class LostCallsPage;
@@ -115,6 +116,7 @@ public:
     book::LostCallsPage* lostCallsPage() const { return m_lostCallsPage; }
     NoticeWindow* noticeWindow() const { return m_notice; }
     PlayerPanel* playerPanel() const { return m_player; }
+    ExportActions* exportActions() const { return m_exports; }
     // The shared login dialog's input and check box (kept between showings).
     QString loginPrefill() const { return m_loginPassword; }
     bool loginAutoChecked() const { return m_loginAuto; }
@@ -179,6 +181,7 @@ private:
     book::LostCallsPage* m_lostCallsPage = nullptr;
     NoticeWindow* m_notice = nullptr;
     PlayerPanel* m_player = nullptr;
+    ExportActions* m_exports = nullptr;
     QString m_loginPassword;
     bool m_loginAuto = true;
     bool m_closed = false;

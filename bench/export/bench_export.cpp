@@ -1,0 +1,164 @@
+// Exports of big call lists: .xls, .doc and .xlsx of 10^5 rows, .xlsx of 10^6 rows.
+// Each case runs in a child process of its own; the memory figure is the peak resident
+// size during the export above what the list itself holds (the peak is reset with
+// /proc/self/clear_refs once the list is built).
+//
+//   bench_export                 every case
+//   bench_export ROWS FORMAT     one case (FORMAT: xls, doc, xlsx)
+#include "calls/CallStore.h"
+#include "export/CallListTable.h"
+#include "export/ExportFile.h"
+#include "export/XlsxWriter.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace drevan;
+using namespace drevan::calls;
+using exporting::Format;
+
+namespace {
+
+long statusKiB(const char* key) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+void resetPeak() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
+// A year of a busy recorder: numbers repeat, a tenth of the calls have no recording,
+// names and addresses from a phone book with Hungarian letters.
+CallStore generate(int rows) {
+    QRandomGenerator rng(20240310);
+    const QStringList family{"Kovács", "Szabó",  "Tóth",   "Horváth", "Nagy",
+                             "Kiss",   "Molnár", "Németh", "Farkas",  "Balogh"};
+    const QStringList given{"Éva",    "Ödön",  "Árpád", "Zsófia", "Gergő",
+                            "Ildikó", "Bence", "Réka",  "Ferenc", "Júlia"};
+    const QStringList towns{"Győr", "Szeged", "Pécs", "Debrecen", "Kőszeg", "Érd", "Sopron", "Eger"};
+    CallStore store;
+    store.reserve(rows);
+    const QDate today(2024, 3, 10);
+    for (int i = 0; i < rows; ++i) {
+        CallRow r;
+        const QDate day = today.addDays(-int(rng.bounded(365)));
+        const int secs = int(rng.bounded(86400));
+        const int number = int(rng.bounded(std::max(1000, rows / 10)));
+        r[ColDate] = QStringLiteral("%1. %2. %3.")
+                         .arg(day.year())
+                         .arg(day.month(), 2, 10, QLatin1Char('0'))
+                         .arg(day.day(), 2, 10, QLatin1Char('0'));
+        r[ColTime] = QStringLiteral("%1:%2:%3")
+                         .arg(secs / 3600, 2, 10, QLatin1Char('0'))
+                         .arg(secs / 60 % 60, 2, 10, QLatin1Char('0'))
+                         .arg(secs % 60, 2, 10, QLatin1Char('0'));
+        r[ColNumber] = QStringLiteral("06%1").arg(number + 100000);
+        if (number % 3 != 0) {
+            r[ColName] = family[number % 10] + QLatin1Char(' ') + given[(number / 10) % 10];
+            r[ColAddress] = QStringLiteral("%1, Fő utca %2.").arg(towns[number % 8]).arg(number % 97 + 1);
+        }
+        r[ColOperator] = QString::number(11 + int(rng.bounded(4)));
+        r[ColDirection] = rng.bounded(2) ? QStringLiteral("Kimenö") : QStringLiteral("Bejövö");
+        r[ColPort] = QString::number(1 + int(rng.bounded(8)));
+        r[ColFile] = QStringLiteral("\\\\REC1\\D\\Drevan\\Voicelogs\\%1_%2.WAV")
+                         .arg(day.toString(QStringLiteral("yyyyMMdd")))
+                         .arg(i);
+        r.noRecording = rng.bounded(10) == 0;
+        store.append(r);
+    }
+    return store;
+}
+
+std::vector<exporting::ExportColumn> columns() {
+    const char* headers[] = {"",    "Dátum",  "Idő",   "Telefonszám", "Név",
+                             "Cím", "Kezelö", "Irány", "Port",        "Fájlnév"};
+    const int widths[] = {30, 90, 65, 100, 140, 218, 81, 90, 81, 71};
+    std::vector<exporting::ExportColumn> out;
+    for (int c = 0; c < ColumnCount; ++c) {
+        exporting::ExportColumn col;
+        col.header = QString::fromUtf8(headers[c]);
+        col.widthPx = widths[c];
+        col.hidden = c == ColFile;
+        out.push_back(col);
+    }
+    return out;
+}
+
+int runCase(int rows, Format format) {
+    QElapsedTimer t;
+    t.start();
+    const CallStore store = generate(rows);
+    const std::vector<CallStore::RowId> visible = store.idsInOrder();
+    const qint64 buildMs = t.elapsed();
+    const long listKiB = statusKiB("VmRSS:");
+    const exporting::CallListTable table(store, visible, columns(), 21);
+    // An .xls holds 65 535 rows: the user's choice "the first 65 535 rows".
+    const exporting::FirstRows limited(table, exporting::maxDataRows(format));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Drevan híváslista.") + exporting::extension(format));
+    resetPeak();
+    const double cpuBefore = cpuSeconds();
+    t.restart();
+    const QString error = exporting::saveTable(format, limited, path);
+    const double secs = t.nsecsElapsed() / 1e9;
+    const double cpu = cpuSeconds() - cpuBefore;
+    const long peakKiB = statusKiB("VmHWM:");
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf(
+        "%8d rows -> .%-4s %8lld rows written  %6.3f s (cpu %6.3f s)  file %7.1f MiB  peak above the list "
+        "%6.1f MiB"
+        "  (list: %.1f MiB, built in %.2f s)%s\n",
+        rows, qPrintable(exporting::extension(format)), static_cast<long long>(limited.rowCount()), secs, cpu,
+        QFileInfo(path).size() / 1048576.0, (peakKiB - listKiB) / 1024.0, listKiB / 1024.0, buildMs / 1000.0,
+        format == Format::Xlsx && exporting::fastZipEntries() == 0 ? "  [zip level NOT lowered]" : "");
+    std::fflush(stdout);
+    return 0;
+}
+
+Format formatOf(const QString& name) {
+    return name == QLatin1String("doc")    ? Format::Doc
+           : name == QLatin1String("xlsx") ? Format::Xlsx
+                                           : Format::Xls;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() == 2) return runCase(args[0].toInt(), formatOf(args[1]));
+    const std::pair<int, const char*> cases[] = {
+        {100000, "xls"}, {100000, "doc"}, {100000, "xlsx"}, {1000000, "xlsx"}};
+    int failed = 0;
+    for (const auto& [rows, format] : cases) {
+        const pid_t pid = fork();
+        if (pid == 0) _exit(runCase(rows, formatOf(QLatin1String(format))));
+        int status = 0;
+        waitpid(pid, &status, 0);
+        failed += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    return failed ? 1 : 0;
+}

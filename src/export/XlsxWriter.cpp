@@ -1,0 +1,174 @@
+#include "export/XlsxWriter.h"
+
+#include "export/XlsWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QIODevice>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace drevan::exporting {
+namespace {
+
+// libxlsxwriter compresses every part of the package at zlib's default level, and
+// deflating the sheet's XML is most of the time a big list takes (about 6 of 10 s for
+// 10^6 rows). It adds its parts through minizip's zipOpenNewFileInZip4_64, which this
+// program interposes below: while a workbook is written here, the level is 1, about
+// three times as fast for some 40 % more bytes. Elsewhere, and for any other caller,
+// the call goes through unchanged.
+std::atomic<int> g_zipLevel{-2}; // -2: leave the level as asked
+std::atomic<int> g_fastEntries{0};
+
+struct FastZip {
+    FastZip() { g_zipLevel = 1; }
+    ~FastZip() { g_zipLevel = -2; }
+};
+
+struct WorkbookCloser {
+    void operator()(lxw_workbook* wb) const {
+        if (wb) workbook_close(wb);
+    }
+};
+
+QString libraryError(lxw_error e) {
+    return QString::fromUtf8(lxw_strerror(e));
+}
+
+double columnChars(int px) {
+    return std::max(0, px - 5) / 7.0;
+}
+
+} // namespace
+
+int fastZipEntries() {
+    return g_fastEntries;
+}
+
+QString writeXlsx(const ExportTable& table, QIODevice& out, const XlsxOptions& options) {
+    const qsizetype rows = table.rowCount();
+    if (rows > kXlsxMaxDataRows)
+        return QStringLiteral("The list has %1 rows; an .xlsx sheet holds at most %2.")
+            .arg(rows)
+            .arg(kXlsxMaxDataRows);
+    QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/drevan-xlsx-XXXXXX"));
+    if (!tmp.isValid())
+        return QStringLiteral("No temporary folder for the workbook: %1").arg(tmp.errorString());
+    const QByteArray path = QFile::encodeName(tmp.filePath(QStringLiteral("book.xlsx")));
+    QByteArray tmpdir = QFile::encodeName(tmp.path());
+
+    lxw_workbook_options wbOptions{};
+    wbOptions.constant_memory = LXW_TRUE;
+    wbOptions.tmpdir = tmpdir.data();
+    wbOptions.use_zip64 = rows > 500000 ? LXW_TRUE : LXW_FALSE; // a big sheet can pass 4 GiB unpacked
+    const FastZip fastZip;
+    std::unique_ptr<lxw_workbook, WorkbookCloser> book(workbook_new_opt(path.constData(), &wbOptions));
+    if (!book) return QStringLiteral("The workbook could not be started.");
+    lxw_worksheet* sheet =
+        workbook_add_worksheet(book.get(), options.sheetName.left(31).toUtf8().constData());
+    if (!sheet) return QStringLiteral("The sheet could not be added.");
+    worksheet_activate(sheet);
+    worksheet_gridlines(sheet, LXW_SHOW_SCREEN_GRIDLINES);
+
+    const int first = std::clamp(options.firstColumn, 0, table.columnCount());
+    const int cols = table.columnCount() - first;
+    lxw_format* formats[2][3];
+    for (int red = 0; red < 2; ++red)
+        for (int a = 0; a < 3; ++a) {
+            lxw_format* f = workbook_add_format(book.get());
+            format_set_font_name(f, "Arial");
+            format_set_font_size(f, 10);
+            if (red) format_set_font_color(f, LXW_COLOR_RED);
+            format_set_align(f, a == 0 ? LXW_ALIGN_LEFT : a == 1 ? LXW_ALIGN_CENTER : LXW_ALIGN_RIGHT);
+            formats[red][a] = f;
+        }
+    std::vector<int> alignOf(static_cast<size_t>(cols));
+    std::vector<QString> headers(static_cast<size_t>(cols));
+    for (int c = 0; c < cols; ++c) {
+        const ExportColumn col = table.column(first + c);
+        alignOf[size_t(c)] = int(horizontal(col.alignment));
+        headers[size_t(c)] = col.header;
+        lxw_row_col_options hidden{};
+        hidden.hidden = col.hidden ? 1 : 0;
+        const lxw_error e = worksheet_set_column_opt(sheet, lxw_col_t(c), lxw_col_t(c),
+                                                     columnChars(col.widthPx), nullptr, &hidden);
+        if (e != LXW_NO_ERROR) return libraryError(e);
+    }
+    worksheet_set_default_row(sheet, std::max(1, table.rowHeightPx()) * 0.75, LXW_FALSE);
+
+    // Each distinct text of a column is converted once.
+    struct Utf8Cache {
+        std::vector<QByteArray> text;
+        std::vector<char> known;
+    };
+    std::vector<Utf8Cache> caches(static_cast<size_t>(cols));
+    QByteArray scratch;
+    auto utf8Of = [&](qsizetype r, int c) -> const QByteArray& {
+        if (r == 0) return scratch = cappedCellText(headers[size_t(c)]).toUtf8();
+        const qint64 key = table.cellKey(r - 1, first + c);
+        if (key < 0) return scratch = cappedCellText(table.cell(r - 1, first + c)).toUtf8();
+        Utf8Cache& cache = caches[size_t(c)];
+        if (size_t(key) >= cache.known.size()) {
+            cache.known.resize(size_t(key) + 1, 0);
+            cache.text.resize(size_t(key) + 1);
+        }
+        if (!cache.known[size_t(key)]) {
+            cache.text[size_t(key)] = cappedCellText(table.cell(r - 1, first + c)).toUtf8();
+            cache.known[size_t(key)] = 1;
+        }
+        return cache.text[size_t(key)];
+    };
+    for (qsizetype r = 0; r <= rows; ++r) {
+        const bool red = r > 0 && table.rowMarked(r - 1);
+        for (int c = 0; c < cols; ++c) {
+            const QByteArray& utf8 = utf8Of(r, c);
+            if (utf8.isEmpty()) continue; // an empty cell, as the list shows it
+            const lxw_error e = worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), utf8.constData(),
+                                                       formats[red ? 1 : 0][alignOf[size_t(c)]]);
+            if (e != LXW_NO_ERROR) return libraryError(e);
+        }
+    }
+    const lxw_error closed = workbook_close(book.release());
+    if (closed != LXW_NO_ERROR) return libraryError(closed);
+
+    QFile made(QFile::decodeName(path));
+    if (!made.open(QIODevice::ReadOnly)) return made.errorString();
+    QByteArray chunk;
+    while (!(chunk = made.read(1 << 20)).isEmpty())
+        if (out.write(chunk) != chunk.size()) return out.errorString();
+    if (made.error() != QFileDevice::NoError) return made.errorString();
+    return {};
+}
+
+} // namespace drevan::exporting
+
+// minizip's entry point, with its types spelt out (its header is not needed for this).
+extern "C" __attribute__((visibility("default"))) int
+zipOpenNewFileInZip4_64(void* file, const char* filename, const void* zipfi, const void* extrafield_local,
+                        unsigned int size_extrafield_local, const void* extrafield_global,
+                        unsigned int size_extrafield_global, const char* comment, int method, int level,
+                        int raw, int windowBits, int memLevel, int strategy, const char* password,
+                        unsigned long crcForCrypting, unsigned long versionMadeBy, unsigned long flagBase,
+                        int zip64) {
+    using Real = int (*)(void*, const char*, const void*, const void*, unsigned int, const void*,
+                         unsigned int, const char*, int, int, int, int, int, int, const char*, unsigned long,
+                         unsigned long, unsigned long, int);
+    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "zipOpenNewFileInZip4_64"));
+    if (!real) return -102; // ZIP_INTERNALERROR
+    const int wanted = drevan::exporting::g_zipLevel;
+    if (wanted != -2 && method == 8 /* Z_DEFLATED */ && !raw) {
+        level = wanted;
+        ++drevan::exporting::g_fastEntries;
+    }
+    return real(file, filename, zipfi, extrafield_local, size_extrafield_local, extrafield_global,
+                size_extrafield_global, comment, method, level, raw, windowBits, memLevel, strategy, password,
+                crcForCrypting, versionMadeBy, flagBase, zip64);
+}

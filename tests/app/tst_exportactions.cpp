@@ -1,0 +1,437 @@
+// The export buttons and the export settings, driven on the real window with the
+// dialogs answered by the test. Workbooks are read back with xlrd, documents checked
+// as written.
+#include "app/core/RecorderClient.h"
+#include "app/ui/ErrorHandler.h"
+#include "app/ui/ExportActions.h"
+#include "app/ui/MainWindow.h"
+#include "calls/CallListModel.h"
+#include "platform/Clock.h"
+#include "platform/Registry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace drevan;
+using calls::CallRow;
+
+namespace {
+
+QJsonObject readXls(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(DREVAN_SOURCE_DIR "/tests/export/readback.py"), QStringLiteral("xls"), path});
+    if (!p.waitForFinished(300000) || p.exitCode() != 0) {
+        qWarning().noquote() << "xlrd failed:" << p.readAllStandardError();
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+QStringList strings(const QJsonValue& v) {
+    QStringList out;
+    for (const QJsonValue& x : v.toArray())
+        out << x.toString();
+    return out;
+}
+
+CallRow call(int i, bool noRecording = false) {
+    CallRow r;
+    r[calls::ColDate] = QStringLiteral("2024. 03. %1.").arg(1 + i % 9, 2, 10, QLatin1Char('0'));
+    r[calls::ColTime] = QStringLiteral("10:%1").arg(i % 60, 2, 10, QLatin1Char('0'));
+    r[calls::ColNumber] = QStringLiteral("06301%1").arg(i, 6, 10, QLatin1Char('0'));
+    r[calls::ColName] = QStringLiteral("Ügyfél Őrs %1").arg(i);
+    r[calls::ColAddress] = QStringLiteral("Szeged, Fő tér %1.").arg(i);
+    r[calls::ColOperator] = QString::number(i % 4);
+    r[calls::ColDirection] = i % 2 ? QStringLiteral("Kimenö") : QStringLiteral("Bejövö");
+    r[calls::ColPort] = QString::number(1 + i % 8);
+    r[calls::ColFile] = QStringLiteral("D:\\Rec\\Voicelogs\\hívás%1.wav").arg(i);
+    r.noRecording = noRecording;
+    return r;
+}
+
+// Fills the list with `n` calls, every third one without a recording.
+void fill(MainWindow& w, int n) {
+    calls::CallStore store;
+    store.reserve(n);
+    for (int i = 0; i < n; ++i)
+        store.append(call(i, i % 3 == 1));
+    w.client().callList().model()->replaceStore(std::move(store));
+}
+
+struct Answers {
+    QString path; // what the save dialog returns
+    bool overwrite = true;
+    LongListChoice longList = LongListChoice::Cancel;
+    QString folder;
+    // what was asked
+    QStringList saveCalls; // filter|suffix|folder|name
+    QStringList questions;
+    int longListAsked = 0;
+    QStringList folderCalls;
+    QStringList opened;
+};
+
+void answer(MainWindow& w, Answers& a) {
+    ExportPrompts& p = w.exportActions()->prompts;
+    p.saveFile = [&a](const QString& filter, const QString& suffix, const QString& folder,
+                      const QString& name) {
+        a.saveCalls << QStringList{filter, suffix, folder, name}.join(QLatin1Char('|'));
+        return a.path;
+    };
+    p.confirm = [&a](const QString& text) {
+        a.questions << text;
+        return a.overwrite;
+    };
+    p.longList = [&a](qsizetype) {
+        ++a.longListAsked;
+        return a.longList;
+    };
+    p.chooseFolder = [&a](const QString& caption, const QString& title, const QString& folder) {
+        a.folderCalls << QStringList{caption, title, folder}.join(QLatin1Char('|'));
+        return a.folder;
+    };
+    p.open = [&a](const QString& path) {
+        a.opened << path;
+        return true;
+    };
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestExportActions : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void init() {
+        Clock::setFixed(QDateTime(QDate(2024, 3, 10), QTime(12, 0)));
+        ErrorHandler::resetForTests();
+        m_errors.clear();
+        ErrorHandler::setPresenter([this](const QString&, const QString& text) { m_errors << text; });
+    }
+    void cleanup() {
+        Clock::clearFixed();
+        ErrorHandler::setPresenter({});
+    }
+    void buttonsAndSettingsControls();
+    void xlsHoldsTheListAsShown();
+    void overwriteIsAsked_data();
+    void overwriteIsAsked();
+    void failedExportKeepsTheProgramGoing();
+    void longListsAreNeverCutSilently_data();
+    void longListsAreNeverCutSilently();
+    void documentExport_data();
+    void documentExport();
+    void folderButtons_data();
+    void folderButtons();
+    void realDialogs();
+
+  private:
+    QStringList m_errors;
+};
+
+void TestExportActions::buttonsAndSettingsControls() {
+    MainWindow w;
+    auto* excel = w.findChild<QPushButton*>(QStringLiteral("Button_Excel"));
+    auto* word = w.findChild<QPushButton*>(QStringLiteral("Button_Word"));
+    QVERIFY(excel && word);
+    QCOMPARE(excel->toolTip(), QStringLiteral("Export to XLS"));
+    QCOMPARE(excel->accessibleName(), QStringLiteral("Export to XLS"));
+    QCOMPARE(word->toolTip(), QStringLiteral("Export to DOC"));
+    QCOMPARE(word->accessibleName(), QStringLiteral("Export to DOC"));
+    QVERIFY(excel->focusPolicy() & Qt::TabFocus);
+    QVERIFY(word->focusPolicy() & Qt::TabFocus);
+    QVERIFY(w.Edit_xls->isReadOnly());
+    QVERIFY(w.Edit_doc->isReadOnly());
+    QCOMPARE(w.Edit_xls->text(), QDir::homePath());
+    QCOMPARE(w.Edit_doc->text(), QString());
+    QCOMPARE(w.CheckBox_XLSopen->text(), QStringLiteral("XLS megnyitása mentés után"));
+    QCOMPARE(w.CheckBox_DOCopen->text(), QStringLiteral("DOC megnyitása mentés után"));
+    QVERIFY(w.findChild<QPushButton*>(QStringLiteral("Btt_dirxls")));
+    QVERIFY(w.findChild<QPushButton*>(QStringLiteral("Btt_dirdoc")));
+}
+
+void TestExportActions::xlsHoldsTheListAsShown() {
+    MainWindow w;
+    fill(w, 6);
+    calls::CallListModel* model = w.client().callList().model();
+    // A filter shows rows 5, 1, 3 (in this order) out of six.
+    model->setVisibleRows({5, 1, 3}, calls::ColNumber, Qt::DescendingOrder);
+    w.StringGrid_Calls->setColumnWidth(calls::ColAddress, 400);
+    QTemporaryDir dir;
+    Answers a;
+    a.path = dir.filePath(QStringLiteral("lista.xls"));
+    answer(w, a);
+    w.Edit_xls->setText(dir.path());
+    w.CheckBox_XLSopen->setChecked(true);
+    w.findChild<QPushButton*>(QStringLiteral("Button_Excel"))->click();
+
+    QCOMPARE(
+        a.saveCalls,
+        QStringList{
+            QStringLiteral("Excel files (*.xls)|xls|%1|Drevan híváslista 24_03_10.xls").arg(dir.path())});
+    QVERIFY(a.questions.isEmpty());
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(a.opened, QStringList{a.path});
+    const QJsonObject got = readXls(a.path);
+    QVERIFY(!got.isEmpty());
+    const QJsonArray rows = got[QStringLiteral("rows")].toArray();
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(strings(rows[0]), (QStringList{"Dátum", "Idő", "Telefonszám", "Név", "Cím", "Kezelö", "Irány",
+                                            "Port", "Fájlnév"}));
+    const int order[] = {5, 1, 3};
+    for (int r = 0; r < 3; ++r) {
+        const CallRow c = call(order[r]);
+        QCOMPARE(strings(rows[r + 1]), QStringList(c.cells.begin() + 1, c.cells.end()));
+        QCOMPARE(got[QStringLiteral("red")].toArray()[r + 1].toBool(), order[r] % 3 == 1);
+    }
+    QCOMPARE(got[QStringLiteral("hidden")].toArray(), QJsonArray{8});
+    const QJsonArray widths = got[QStringLiteral("widths")].toArray();
+    QVERIFY(widths[4].toInt() > 1.5 * widths[3].toInt()); // "Cím" as the user widened it
+    QVERIFY(w.StringGrid_Calls->isColumnHidden(calls::ColFile));
+}
+
+void TestExportActions::overwriteIsAsked_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("no keeps the old file") << false;
+    QTest::newRow("yes replaces it") << true;
+}
+
+void TestExportActions::overwriteIsAsked() {
+    QFETCH(bool, yes);
+    MainWindow w;
+    fill(w, 3);
+    QTemporaryDir dir;
+    Answers a;
+    a.path = dir.filePath(QStringLiteral("régi.xls"));
+    a.overwrite = yes;
+    {
+        QFile old(a.path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an older workbook");
+    }
+    answer(w, a);
+    w.exportActions()->XLSexport_Click();
+    QCOMPARE(a.questions, QStringList{QStringLiteral("A %1 már létezik!\rMégis felülírja?").arg(a.path)});
+    QCOMPARE(bytesOf(a.path) == "an older workbook", !yes);
+    if (yes)
+        QCOMPARE(strings(readXls(a.path)[QStringLiteral("rows")].toArray()[0]).value(0),
+                 QStringLiteral("Dátum"));
+    QCOMPARE(m_errors, QStringList());
+}
+
+void TestExportActions::failedExportKeepsTheProgramGoing() {
+    MainWindow w;
+    fill(w, 3);
+    QTemporaryDir dir;
+    Answers a;
+    answer(w, a);
+    // A folder that does not exist, then a read-only old file the user agreed to replace.
+    a.path = dir.filePath(QStringLiteral("nincs/lista.xls"));
+    w.exportActions()->XLSexport_Click();
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors[0].contains(QStringLiteral("Cannot create file")), qPrintable(m_errors[0]));
+    a.path = dir.filePath(QStringLiteral("védett.doc"));
+    {
+        QFile old(a.path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("kept");
+    }
+    QFile::setPermissions(a.path, QFile::ReadOwner);
+    w.exportActions()->WORDexport_click();
+    QCOMPARE(m_errors.size(), 2);
+    QCOMPARE(bytesOf(a.path), QByteArray("kept"));
+    // Not the kind of error that ends the program without saving.
+    QVERIFY(!ErrorHandler::writeFailed());
+    QVERIFY(!w.writeFailed());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("védett.doc")});
+}
+
+void TestExportActions::longListsAreNeverCutSilently_data() {
+    QTest::addColumn<LongListChoice>("choice");
+    QTest::addColumn<int>("savedRows"); // data rows in the file; -1: nothing saved
+    QTest::newRow("cancel") << LongListChoice::Cancel << -1;
+    QTest::newRow("first rows") << LongListChoice::FirstRows << 65535;
+    QTest::newRow("xlsx") << LongListChoice::Xlsx << 65540;
+}
+
+void TestExportActions::longListsAreNeverCutSilently() {
+    QFETCH(LongListChoice, choice);
+    QFETCH(int, savedRows);
+    MainWindow w;
+    fill(w, 65540);
+    QTemporaryDir dir;
+    Answers a;
+    a.longList = choice;
+    answer(w, a);
+    const QString ext = choice == LongListChoice::Xlsx ? QStringLiteral("xlsx") : QStringLiteral("xls");
+    a.path = dir.filePath(QStringLiteral("hosszú.") + ext);
+    w.exportActions()->XLSexport_Click();
+    QCOMPARE(a.longListAsked, 1);
+    if (savedRows < 0) {
+        QVERIFY(a.saveCalls.isEmpty());
+        QVERIFY(!QFile::exists(a.path));
+        return;
+    }
+    QCOMPARE(a.saveCalls.size(), 1);
+    QVERIFY2(a.saveCalls[0].startsWith(QStringLiteral("Excel files (*.%1)|%1|").arg(ext)),
+             qPrintable(a.saveCalls[0]));
+    QVERIFY(a.saveCalls[0].endsWith(QStringLiteral("Drevan híváslista 24_03_10.") + ext));
+    QCOMPARE(m_errors, QStringList());
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys, xlrd; s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0); "
+                            "print(s.nrows); print(s.cell_value(s.nrows - 1, 2))"),
+             a.path});
+    QVERIFY(p.waitForFinished(300000));
+    QCOMPARE(p.exitCode(), 0);
+    const QStringList out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+    QCOMPARE(out.value(0).toInt(), savedRows + 1);
+    QCOMPARE(out.value(1), call(savedRows - 1)[calls::ColNumber]);
+}
+
+void TestExportActions::documentExport_data() {
+    QTest::addColumn<bool>("openAfter");
+    QTest::newRow("opened after saving") << true;
+    QTest::newRow("not opened") << false;
+}
+
+void TestExportActions::documentExport() {
+    QFETCH(bool, openAfter);
+    MainWindow w;
+    fill(w, 4);
+    QTemporaryDir dir;
+    Answers a;
+    a.path = dir.filePath(QStringLiteral("lista.doc"));
+    answer(w, a);
+    w.CheckBox_DOCopen->setChecked(openAfter);
+    QVector<bool> hiddenBefore;
+    for (int c = 0; c < calls::ColumnCount; ++c)
+        hiddenBefore << w.StringGrid_Calls->isColumnHidden(c);
+    w.findChild<QPushButton*>(QStringLiteral("Button_Word"))->click();
+    w.exportActions()->WORDexport_click(); // a second export onto the first
+    QCOMPARE(a.saveCalls.value(0), QStringLiteral("Word files (*.doc)|doc||Drevan híváslista 24_03_10.doc"));
+    QCOMPARE(a.questions.size(), 1); // the second export asked before replacing the first
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(a.opened, openAfter ? (QStringList{a.path, a.path}) : QStringList());
+    QVector<bool> hiddenAfter;
+    for (int c = 0; c < calls::ColumnCount; ++c)
+        hiddenAfter << w.StringGrid_Calls->isColumnHidden(c);
+    QCOMPARE(hiddenAfter, hiddenBefore);
+    const QByteArray doc = bytesOf(a.path);
+    QVERIFY(doc.startsWith("{\\rtf1"));
+    QCOMPARE(doc.count("\\row"), 5);                                      // header and four calls
+    QCOMPARE(doc.count("\\cell\\"), 5 * calls::ColumnCount);              // the empty first column included
+    QVERIFY(doc.contains("Voicelogs\\\\h\\u237\\'edv\\u225\\'e1s3.wav")); // the recording column's path
+}
+
+void TestExportActions::folderButtons_data() {
+    QTest::addColumn<bool>("xls");
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("xls") << true << false;
+    QTest::newRow("doc") << false << false;
+    QTest::newRow("cancelled") << true << true;
+}
+
+void TestExportActions::folderButtons() {
+    QFETCH(bool, xls);
+    QFETCH(bool, cancel);
+    QTemporaryDir dir;
+    qputenv("DREVAN_REGISTRY_USER", QFile::encodeName(dir.filePath(QStringLiteral("registry.ini"))));
+    MainWindow w;
+    Answers a;
+    a.folder = cancel ? QString() : dir.filePath(QStringLiteral("mentések"));
+    answer(w, a);
+    QLineEdit* edit = xls ? w.Edit_xls : w.Edit_doc;
+    const QString before = edit->text();
+    w.CheckBox_DOCopen->setChecked(true);
+    w.findChild<QPushButton*>(xls ? QStringLiteral("Btt_dirxls") : QStringLiteral("Btt_dirdoc"))->click();
+    const QString title = xls ? QStringLiteral("Válassza ki az alapértelmezett XLS mentési könyvtárat.")
+                              : QStringLiteral("Válassza ki az alapértelmezett DOC mentési könyvtárat.");
+    QCOMPARE(a.folderCalls,
+             QStringList{QStringLiteral("Tallózás a mappák között...|%1|%2").arg(title, before)});
+    const QString stored = QString::fromUtf8(bytesOf(dir.filePath(QStringLiteral("registry.ini"))));
+    if (cancel) {
+        QCOMPARE(edit->text(), before);
+        QVERIFY(stored.isEmpty());
+    } else {
+        QCOMPARE(edit->text(), a.folder);
+        QVERIFY2(stored.contains(a.folder), qPrintable(stored));
+        QVERIFY2(stored.contains(QStringLiteral("opDOC=dword:00000001")), qPrintable(stored));
+    }
+    QCOMPARE(m_errors, QStringList());
+    qunsetenv("DREVAN_REGISTRY_USER");
+}
+
+// The dialogs the user sees: the save dialog without its own overwrite question and
+// without a title, the overwrite question's two lines, the folder dialog's caption and title.
+void TestExportActions::realDialogs() {
+    MainWindow w;
+    const ExportPrompts p = defaultExportPrompts(&w);
+    QTemporaryDir dir;
+    QString seen;
+    auto inspect = [&](auto check) {
+        QTimer::singleShot(0, &w, [&, check] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) {
+                seen = QStringLiteral("no dialog");
+                return;
+            }
+            check(modal);
+            if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+        });
+    };
+    inspect([&](QWidget* modal) {
+        auto* d = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(d);
+        seen = QStringList{d->windowTitle(), d->defaultSuffix(), d->nameFilters().join(QLatin1Char(';')),
+                           QString::number(d->testOption(QFileDialog::DontConfirmOverwrite)),
+                           QFileInfo(d->selectedFiles().value(0)).fileName()}
+                   .join(QLatin1Char('|'));
+    });
+    QCOMPARE(p.saveFile(QStringLiteral("Excel files (*.xls)"), QStringLiteral("xls"), dir.path(),
+                        QStringLiteral("Drevan híváslista 24_03_10.xls")),
+             QString());
+    // No title of our own: the dialog shows its default one.
+    QCOMPARE(seen, QStringLiteral("Save As|xls|Excel files (*.xls)|1|Drevan híváslista 24_03_10.xls"));
+
+    inspect([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box);
+        seen = box->text();
+    });
+    QVERIFY(!p.confirm(QStringLiteral("A x már létezik!\rMégis felülírja?")));
+    QCOMPARE(seen, QStringLiteral("A x már létezik!\nMégis felülírja?"));
+
+    inspect([&](QWidget* modal) {
+        auto* title = modal->findChild<QLabel*>(QStringLiteral("FolderDialogTitle"));
+        QVERIFY(title);
+        seen = modal->windowTitle() + QLatin1Char('|') + title->text();
+    });
+    QCOMPARE(p.chooseFolder(QStringLiteral("Tallózás a mappák között..."), QStringLiteral("Válassza ki."),
+                            dir.path()),
+             QString());
+    QCOMPARE(seen, QStringLiteral("Tallózás a mappák között...|Válassza ki."));
+}
+
+QTEST_MAIN(TestExportActions)
+#include "tst_exportactions.moc"
