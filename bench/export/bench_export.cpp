@@ -130,10 +130,9 @@ int runCase(int rows, Format format) {
     std::printf(
         "%8d rows -> .%-4s %8lld rows written  %6.3f s (cpu %6.3f s)  file %7.1f MiB  peak above the list "
         "%6.1f MiB"
-        "  (list: %.1f MiB, built in %.2f s)%s\n",
+        "  (list: %.1f MiB, built in %.2f s)\n",
         rows, qPrintable(exporting::extension(format)), static_cast<long long>(limited.rowCount()), secs, cpu,
-        QFileInfo(path).size() / 1048576.0, (peakKiB - listKiB) / 1024.0, listKiB / 1024.0, buildMs / 1000.0,
-        format == Format::Xlsx && exporting::fastZipEntries() == 0 ? "  [zip level NOT lowered]" : "");
+        QFileInfo(path).size() / 1048576.0, (peakKiB - listKiB) / 1024.0, listKiB / 1024.0, buildMs / 1000.0);
     std::fflush(stdout);
     return 0;
 }

@@ -9,29 +9,12 @@
 
 #include <xlsxwriter.h>
 
-#include <dlfcn.h>
-
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <vector>
 
 namespace drevan::exporting {
 namespace {
-
-// libxlsxwriter compresses every part of the package at zlib's default level, and
-// deflating the sheet's XML is most of the time a big list takes (about 6 of 10 s for
-// 10^6 rows). It adds its parts through minizip's zipOpenNewFileInZip4_64, which this
-// program interposes below: while a workbook is written here, the level is 1, about
-// three times as fast for some 40 % more bytes. Elsewhere, and for any other caller,
-// the call goes through unchanged.
-std::atomic<int> g_zipLevel{-2}; // -2: leave the level as asked
-std::atomic<int> g_fastEntries{0};
-
-struct FastZip {
-    FastZip() { g_zipLevel = 1; }
-    ~FastZip() { g_zipLevel = -2; }
-};
 
 struct WorkbookCloser {
     void operator()(lxw_workbook* wb) const {
@@ -49,10 +32,6 @@ double columnChars(int px) {
 
 } // namespace
 
-int fastZipEntries() {
-    return g_fastEntries;
-}
-
 QString writeXlsx(const ExportTable& table, QIODevice& out, const XlsxOptions& options) {
     const qsizetype rows = table.rowCount();
     if (rows > kXlsxMaxDataRows)
@@ -69,7 +48,6 @@ QString writeXlsx(const ExportTable& table, QIODevice& out, const XlsxOptions& o
     wbOptions.constant_memory = LXW_TRUE;
     wbOptions.tmpdir = tmpdir.data();
     wbOptions.use_zip64 = rows > 500000 ? LXW_TRUE : LXW_FALSE; // a big sheet can pass 4 GiB unpacked
-    const FastZip fastZip;
     std::unique_ptr<lxw_workbook, WorkbookCloser> book(workbook_new_opt(path.constData(), &wbOptions));
     if (!book) return QStringLiteral("The workbook could not be started.");
     lxw_worksheet* sheet =
@@ -149,26 +127,3 @@ QString writeXlsx(const ExportTable& table, QIODevice& out, const XlsxOptions& o
 }
 
 } // namespace drevan::exporting
-
-// minizip's entry point, with its types spelt out (its header is not needed for this).
-extern "C" __attribute__((visibility("default"))) int
-zipOpenNewFileInZip4_64(void* file, const char* filename, const void* zipfi, const void* extrafield_local,
-                        unsigned int size_extrafield_local, const void* extrafield_global,
-                        unsigned int size_extrafield_global, const char* comment, int method, int level,
-                        int raw, int windowBits, int memLevel, int strategy, const char* password,
-                        unsigned long crcForCrypting, unsigned long versionMadeBy, unsigned long flagBase,
-                        int zip64) {
-    using Real = int (*)(void*, const char*, const void*, const void*, unsigned int, const void*,
-                         unsigned int, const char*, int, int, int, int, int, int, const char*, unsigned long,
-                         unsigned long, unsigned long, int);
-    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "zipOpenNewFileInZip4_64"));
-    if (!real) return -102; // ZIP_INTERNALERROR
-    const int wanted = drevan::exporting::g_zipLevel;
-    if (wanted != -2 && method == 8 /* Z_DEFLATED */ && !raw) {
-        level = wanted;
-        ++drevan::exporting::g_fastEntries;
-    }
-    return real(file, filename, zipfi, extrafield_local, size_extrafield_local, extrafield_global,
-                size_extrafield_global, comment, method, level, raw, windowBits, memLevel, strategy, password,
-                crcForCrypting, versionMadeBy, flagBase, zip64);
-}

@@ -22,7 +22,4 @@ struct XlsxOptions {
 // temporary file (the library writes only to files) and then copied to `out`.
 QString writeXlsx(const ExportTable& table, QIODevice& out, const XlsxOptions& options = {});
 
-// How many package parts were deflated at the fast level so far (benchmarks show it).
-int fastZipEntries();
-
 } // namespace drevan::exporting
