@@ -4,11 +4,11 @@
 #include "platform/AppData.h"
 #include "platform/Errors.h"
 #include "platform/NativePath.h"
+#include "platform/SafeFile.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -24,7 +24,9 @@ QString canonical(const QString& path) {
 }
 } // namespace
 
-PhoneBook::PhoneBook(QObject* parent) : QObject(parent) { setDesignState(); }
+PhoneBook::PhoneBook(QObject* parent) : QObject(parent) {
+    setDesignState();
+}
 
 void PhoneBook::setDesignState() {
     m_grid = Grid(ColumnCount, 2);
@@ -32,7 +34,8 @@ void PhoneBook::setDesignState() {
     m_grid.setCell(NameColumn, 0, QStringLiteral("Név"));
     m_grid.setCell(AddressColumn, 0, QStringLiteral("Cím"));
     const int widths[ColumnCount] = {30, 103, 161, 268};
-    for (int c = 0; c < ColumnCount; ++c) m_grid.setColWidth(c, widths[c]);
+    for (int c = 0; c < ColumnCount; ++c)
+        m_grid.setColWidth(c, widths[c]);
     rebuildIndex();
 }
 
@@ -167,11 +170,14 @@ QString PhoneBook::bookFilePath(const QString& windowsFolder) {
         return own.isEmpty() ? QString() : own + QStringLiteral("/Tbook.bin");
     }
     QString folder = windowsFolder;
-    while (folder.endsWith(QLatin1Char('\\')) || folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+    while (folder.endsWith(QLatin1Char('\\')) || folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
     return paths::toNative(folder + QStringLiteral("\\Tbook.bin"));
 }
 
-BookLoadResult PhoneBook::load(const QString& windowsFolder) { return loadFile(bookFilePath(windowsFolder)); }
+BookLoadResult PhoneBook::load(const QString& windowsFolder) {
+    return loadFile(bookFilePath(windowsFolder));
+}
 
 BookLoadResult PhoneBook::loadFile(const QString& nativePath) {
     BookLoadResult result;
@@ -180,27 +186,20 @@ BookLoadResult PhoneBook::loadFile(const QString& nativePath) {
         result.error = QStringLiteral("no folder for the phone book");
         return result;
     }
-    QFile file(nativePath);
-    if (!file.exists()) {
+    const files::ReadResult read = files::readRegularFile(nativePath, MaxBookFileBytes);
+    if (read.status == files::ReadResult::Status::Missing) {
         result.error = QStringLiteral("no phone book file");
         return result;
     }
     result.fileExisted = true;
     m_loadedPath = canonical(nativePath);
     m_loadIncomplete = true;
-    if (file.size() > MaxBookFileBytes) {
-        result.error = QStringLiteral("file too large");
+    if (!read.ok()) {
+        result.error = read.status == files::ReadResult::Status::TooLarge ? QStringLiteral("file too large")
+                                                                          : read.error;
         return result;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = file.errorString();
-        return result;
-    }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.error = file.errorString();
-        return result;
-    }
+    const QByteArray& data = read.bytes;
     BookLoadResult applied = loadBytes(data);
     applied.path = nativePath;
     applied.fileExisted = true;
@@ -218,11 +217,14 @@ BookLoadResult PhoneBook::loadBytes(QByteArrayView data) {
     BookLoadResult result;
     // A file whose extra columns were dropped is not the file a save would write back.
     result.complete = read.complete && !read.columnsCut;
-    result.error = read.columnsCut && read.error.isEmpty() ? QStringLiteral("columns past the 64th dropped") : read.error;
+    result.error = read.columnsCut && read.error.isEmpty() ? QStringLiteral("columns past the 64th dropped")
+                                                           : read.error;
     return result;
 }
 
-QByteArray PhoneBook::toBytes() const { return writeGridStream(m_grid); }
+QByteArray PhoneBook::toBytes() const {
+    return writeGridStream(m_grid);
+}
 
 bool PhoneBook::saveFile(const QString& nativePath, QString* error) {
     auto failed = [&](const QString& why) {
@@ -232,6 +234,10 @@ bool PhoneBook::saveFile(const QString& nativePath, QString* error) {
     if (nativePath.isEmpty()) return failed(QStringLiteral("no folder for the phone book"));
     Q_EMIT aboutToUse();
     const QByteArray bytes = toBytes();
+    // Nothing but a regular file is copied or replaced: a FIFO in its place would hold
+    // the copy for ever.
+    QString why;
+    if (files::saveTarget(nativePath, &why).isEmpty()) return failed(why);
     // A file that did not load completely, or one this book was not loaded from, may hold
     // rows the user still wants: it is kept beside the new one.
     if (QFileInfo::exists(nativePath) && (m_loadIncomplete || canonical(nativePath) != m_loadedPath)) {
@@ -240,14 +246,8 @@ bool PhoneBook::saveFile(const QString& nativePath, QString* error) {
         if (!QFile::copy(nativePath, backup))
             return failed(QStringLiteral("cannot keep the previous file as %1").arg(backup));
     }
-    QSaveFile file(nativePath);
-    if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return failed(why);
-    }
-    if (!file.commit()) return failed(file.errorString());
+    // The book holds names and addresses: a new file is readable by its owner only.
+    if (!files::replaceFile(nativePath, bytes, files::Privacy::OwnerOnly, &why)) return failed(why);
     m_loadedPath = canonical(nativePath);
     m_loadIncomplete = false;
     return true;
@@ -257,7 +257,8 @@ void PhoneBook::save(const QString& windowsFolder) {
     const QString path = bookFilePath(windowsFolder);
     QString why;
     if (!saveFile(path, &why))
-        throw AppError(AppError::Kind::FileCreate, QStringLiteral("Cannot create file \"%1\". %2").arg(path, why));
+        throw AppError(AppError::Kind::FileCreate,
+                       QStringLiteral("Cannot create file \"%1\". %2").arg(path, why));
 }
 
 } // namespace drevan::book

@@ -2,9 +2,7 @@
 
 #include "platform/AppData.h"
 #include "platform/Errors.h"
-
-#include <QFile>
-#include <QSaveFile>
+#include "platform/SafeFile.h"
 
 namespace drevan {
 
@@ -26,14 +24,18 @@ bool RegistryFile::load() {
     m_keys.clear();
     m_keyNames.clear();
     m_valueNames.clear();
-    QFile f(m_path);
-    if (!f.exists()) return true;
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    const files::ReadResult read = files::readRegularFile(m_path, MaxFileBytes);
+    if (read.status == files::ReadResult::Status::Missing) return true;
+    if (!read.ok()) {
+        m_loadError = read.error;
+        return false;
+    }
     QString key;
-    const QByteArray all = f.readAll();
+    const QByteArray& all = read.bytes;
     for (QByteArray rawLine : all.split('\n')) {
         const QString line = QString::fromUtf8(rawLine).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'))) continue;
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             key = line.mid(1, line.size() - 2).trimmed();
             createKey(key);
@@ -54,7 +56,9 @@ bool RegistryFile::load() {
     return true;
 }
 
-bool RegistryFile::keyExists(const QString& key) const { return m_keys.contains(norm(key)); }
+bool RegistryFile::keyExists(const QString& key) const {
+    return m_keys.contains(norm(key));
+}
 
 std::optional<QString> RegistryFile::readString(const QString& key, const QString& name) const {
     const auto k = m_keys.constFind(norm(key));
@@ -62,8 +66,7 @@ std::optional<QString> RegistryFile::readString(const QString& key, const QStrin
     const auto v = k->constFind(norm(name));
     if (v == k->constEnd()) return std::nullopt;
     if (v->isDword)
-        throw AppError(AppError::Kind::Registry,
-                       QStringLiteral("Invalid data type for '%1'").arg(name));
+        throw AppError(AppError::Kind::Registry, QStringLiteral("Invalid data type for '%1'").arg(name));
     return v->text;
 }
 
@@ -73,8 +76,7 @@ std::optional<quint32> RegistryFile::readDword(const QString& key, const QString
     const auto v = k->constFind(norm(name));
     if (v == k->constEnd()) return std::nullopt;
     if (!v->isDword)
-        throw AppError(AppError::Kind::Registry,
-                       QStringLiteral("Invalid data type for '%1'").arg(name));
+        throw AppError(AppError::Kind::Registry, QStringLiteral("Invalid data type for '%1'").arg(name));
     return v->dword;
 }
 
@@ -109,25 +111,16 @@ bool RegistryFile::save(QString* error) const {
         out += '[' + m_keyNames.value(k.key()).toUtf8() + "]\n";
         const auto names = m_valueNames.value(k.key());
         for (auto v = k->constBegin(); v != k->constEnd(); ++v) {
-            QString text = v->isDword ? QStringLiteral("dword:%1").arg(v->dword, 8, 16, QLatin1Char('0'))
-                                      : v->text;
+            QString text =
+                v->isDword ? QStringLiteral("dword:%1").arg(v->dword, 8, 16, QLatin1Char('0')) : v->text;
             // A line break would split the value; keep the store line-based.
             text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
             out += names.value(v.key()).toUtf8() + '=' + text.toUtf8() + '\n';
         }
         out += '\n';
     }
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    f.write(out);
-    if (!f.commit()) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    return true;
+    // The user's own values: a new file is readable by its owner only.
+    return files::replaceFile(m_path, out, files::Privacy::OwnerOnly, error);
 }
 
 } // namespace drevan

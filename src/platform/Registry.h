@@ -14,15 +14,19 @@
 namespace drevan {
 
 class RegistryFile {
-public:
+  public:
     explicit RegistryFile(QString filePath);
 
     static QString machineFilePath();
     static QString userFilePath();
 
     const QString& filePath() const { return m_path; }
-    // False when the file exists but cannot be read; a missing file is an empty store.
+    // A larger file is no registry stand-in; it is not read.
+    static constexpr qint64 MaxFileBytes = qint64(16) << 20;
+    // False when the file exists but cannot be read (or is no regular file, or too
+    // large: loadError() says which); a missing file is an empty store.
     bool load();
+    const QString& loadError() const { return m_loadError; }
 
     bool keyExists(const QString& key) const;
     // Missing value: std::nullopt. A value of the other type throws AppError(Registry).
@@ -36,7 +40,7 @@ public:
     // Atomic replace of the file; on failure `error` says why and the old file stays.
     bool save(QString* error = nullptr) const;
 
-private:
+  private:
     struct Entry {
         bool isDword = false;
         QString text;
@@ -45,8 +49,9 @@ private:
     using Key = QMap<QString, Entry>; // value names, lower case -> entry
     static QString norm(const QString& s) { return s.toLower(); }
     QString m_path;
-    QMap<QString, Key> m_keys;             // key path, lower case -> values
-    QMap<QString, QString> m_keyNames;     // lower case -> as written
+    QString m_loadError;
+    QMap<QString, Key> m_keys;         // key path, lower case -> values
+    QMap<QString, QString> m_keyNames; // lower case -> as written
     QMap<QString, QMap<QString, QString>> m_valueNames;
 };
 

@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -17,7 +19,8 @@ using namespace drevan;
 
 class TestHelpers : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
+    void errorsCountIntoOneBox();
     void stripLineEnd_data();
     void stripLineEnd();
     void bitOf_data();
@@ -76,7 +79,8 @@ void TestHelpers::removeCharAndInt64() {
 void TestHelpers::defaultItemIndex() {
     QCOMPARE(DefaultItemIndex(nullptr), 0);
     QWidget parent;
-    QMenu* menu = buildFilterMenu(QStringLiteral("FilterDaysMenu"), filterMenuItems(FilterMenuKind::Days), &parent);
+    QMenu* menu =
+        buildFilterMenu(QStringLiteral("FilterDaysMenu"), filterMenuItems(FilterMenuKind::Days), &parent);
     QCOMPARE(DefaultItemIndex(menu), 0);
     menu->setDefaultAction(menu->actions().at(3));
     QCOMPARE(DefaultItemIndex(menu), 3);
@@ -91,7 +95,8 @@ void TestHelpers::maskToChecks_data() {
     QTest::addColumn<int>("shift");
     QTest::addColumn<QString>("ticks");
     QTest::newRow("lines 1-4") << 15u << 0 << QStringLiteral("11110");
-    QTest::newRow("shift 8 uses bit 8 up") << (quint32(1) << 8 | quint32(1) << 12 | 0xFFu) << 8 << QStringLiteral("10001");
+    QTest::newRow("shift 8 uses bit 8 up")
+        << (quint32(1) << 8 | quint32(1) << 12 | 0xFFu) << 8 << QStringLiteral("10001");
     QTest::newRow("nothing") << 0u << 0 << QStringLiteral("00000");
 }
 
@@ -106,16 +111,19 @@ void TestHelpers::maskToChecks() {
     }
     MaskToChecks(&list, mask, shift);
     QString got;
-    for (int i = 0; i < list.count(); ++i) got += list.item(i)->checkState() == Qt::Checked ? u'1' : u'0';
+    for (int i = 0; i < list.count(); ++i)
+        got += list.item(i)->checkState() == Qt::Checked ? u'1' : u'0';
     QCOMPARE(got, ticks);
 }
 
 void TestHelpers::maskToButtons() {
     QWidget w;
     QButtonGroup group;
-    for (int i = 0; i < 8; ++i) group.addButton(new QRadioButton(&w), i);
+    for (int i = 0; i < 8; ++i)
+        group.addButton(new QRadioButton(&w), i);
     MaskToButtons(&group, (4096u + 255u) & 15u, 0);
-    for (int i = 0; i < 8; ++i) QCOMPARE(group.button(i)->isEnabled(), i < 4);
+    for (int i = 0; i < 8; ++i)
+        QCOMPARE(group.button(i)->isEnabled(), i < 4);
 }
 
 void TestHelpers::inputQueryConfirmAndCancel_data() {
@@ -152,7 +160,9 @@ void TestHelpers::inputQueryLayout() {
         auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         QVERIFY(dlg);
         const QFontMetricsF fm(dlg->font());
-        const double w = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52.0;
+        const double w =
+            fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+            52.0;
         const double h = fm.height();
         auto* prompt = dlg->findChild<QWidget*>(QStringLiteral("Prompt"));
         auto* edit = dlg->findChild<QWidget*>(QStringLiteral("Edit"));
@@ -174,21 +184,71 @@ void TestHelpers::inputQueryLayout() {
         dlg->reject();
     });
     QString value;
-    InputQueryDialog(QStringLiteral("Keresés"), QStringLiteral("Adja meg a beszélgetés azonosítóját, amelyet keres:"), value);
+    InputQueryDialog(QStringLiteral("Keresés"),
+                     QStringLiteral("Adja meg a beszélgetés azonosítóját, amelyet keres:"), value);
 }
 
 void TestHelpers::fileCreateErrorSetsWriteFailed() {
     QStringList shown;
     ErrorHandler::setPresenter([&](const QString&, const QString& text) { shown << text; });
     ErrorHandler::resetForTests();
-    ErrorHandler::HandleAppException(AppError(AppError::Kind::Convert, QStringLiteral("'x' is not a valid integer")));
+    ErrorHandler::HandleAppException(
+        AppError(AppError::Kind::Convert, QStringLiteral("'x' is not a valid integer")));
     QVERIFY(!ErrorHandler::writeFailed());
-    ErrorHandler::HandleAppException(AppError(AppError::Kind::FileCreate, QStringLiteral("Cannot create file /x")));
+    ErrorHandler::HandleAppException(
+        AppError(AppError::Kind::FileCreate, QStringLiteral("Cannot create file /x")));
     QVERIFY(ErrorHandler::writeFailed());
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.at(1), QStringLiteral("EFCreateError\nCannot create file /x"));
     ErrorHandler::resetForTests();
     ErrorHandler::setPresenter({});
+}
+
+namespace {
+QList<QMessageBox*> visibleBoxes() {
+    QList<QMessageBox*> out;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) out << box;
+    return out;
+}
+} // namespace
+
+// A server that sends fault after fault: one box that counts them, never a stack of
+// boxes that hold the window.
+void TestHelpers::errorsCountIntoOneBox() {
+    ErrorHandler::setPresenter({});
+    ErrorHandler::resetForTests();
+    QMainWindow window;
+    window.show();
+    // Should a box wait for its answer after all, it is answered, and counted.
+    int waited = 0;
+    QTimer guard;
+    guard.setInterval(100);
+    connect(&guard, &QTimer::timeout, this, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++waited;
+            dialog->accept();
+        }
+    });
+    guard.start();
+    for (int i = 0; i < 5; ++i)
+        ErrorHandler::HandleAppException(
+            AppError(AppError::Kind::Reply, QStringLiteral("bad frame %1").arg(i)));
+    guard.stop();
+    QCOMPARE(waited, 0);
+    QCOMPARE(visibleBoxes().size(), 1);
+    QMessageBox* box = visibleBoxes().first();
+    QVERIFY2(box->text().startsWith(QStringLiteral("EReplyError\nbad frame 0")), qPrintable(box->text()));
+    QVERIFY2(box->text().endsWith(QStringLiteral("és további 4 hiba")), qPrintable(box->text()));
+    // The main window closes while the box is up, and the box goes with it.
+    QVERIFY(window.close());
+    QVERIFY(!window.isVisible());
+    QTRY_VERIFY(visibleBoxes().isEmpty());
+    // The next error opens a box of its own.
+    ErrorHandler::HandleAppException(AppError(AppError::Kind::Reply, QStringLiteral("later")));
+    QCOMPARE(visibleBoxes().size(), 1);
+    QCOMPARE(visibleBoxes().first()->text(), QStringLiteral("EReplyError\nlater"));
+    visibleBoxes().first()->close();
 }
 
 QTEST_MAIN(TestHelpers)

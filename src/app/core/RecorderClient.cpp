@@ -24,14 +24,15 @@ QString lineLabel(qint64 line) {
 
 // While a long step runs, work that would change its data waits (see whenIdle).
 class RecorderClient::LongStep {
-public:
+  public:
     explicit LongStep(RecorderClient& c) : m_c(c) { ++m_c.m_longStep; }
     ~LongStep() {
         if (--m_c.m_longStep == 0)
-            QMetaObject::invokeMethod(&m_c, [c = &m_c] { c->runDeferred(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &m_c, [c = &m_c] { c->runDeferred(); }, Qt::QueuedConnection);
     }
 
-private:
+  private:
     RecorderClient& m_c;
 };
 
@@ -42,8 +43,18 @@ RecorderClient::RecorderClient(ClientView& view, QObject* parent)
     connect(&m_conn, &ServerConnection::closed, this, &RecorderClient::onClosed);
     connect(&m_conn, &ServerConnection::repliesReady, this, [this] {
         m_view.setReloadEnabled(true);
-        while (m_conn.framer().hasReply()) m_replies.push_back(m_conn.framer().takeReply());
+        while (m_conn.framer().hasReply())
+            m_replies.push_back(m_conn.framer().takeReply());
         processQueuedReplies();
+    });
+    connect(&m_lost, &book::LostCalls::linesDropped, this,
+            [this](const QString& text) { m_view.showMessage(text); });
+    connect(&m_conn, &ServerConnection::repliesDropped, this, [this] {
+        const link::LineFramer& f = m_conn.framer();
+        report(AppError(AppError::Kind::Reply,
+                        QStringLiteral("A szerver válasza túllépte a korlátot (%1 bájt, %2 sor), eldobva.")
+                            .arg(f.maxFrameBytes())
+                            .arg(f.maxFrameLines())));
     });
 
     calls::CallList::Services services;
@@ -79,6 +90,7 @@ void RecorderClient::FormShow() {
         settingsUnreadable = true;
         report(file.loadError());
     }
+    m_conn.framer().setLimits(settings.maxReplyBytes, settings.maxReplyLines);
     m_view.setConnectionFields(settings.hostName, settings.port);
     CurrentUser = settings.currentUser;
     CurrentPwd = settings.currentPwd;
@@ -137,16 +149,19 @@ void RecorderClient::postConnectServer() {
     QMetaObject::invokeMethod(this, &RecorderClient::ConnectServer, Qt::QueuedConnection);
 }
 void RecorderClient::postApplyAccess(quint32 mask) {
-    QMetaObject::invokeMethod(this, [this, mask] { ApplyAccess(mask); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, mask] { ApplyAccess(mask); }, Qt::QueuedConnection);
 }
 void RecorderClient::postSendCommand(int code) {
-    QMetaObject::invokeMethod(this, [this, code] { SendCommand(code); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, code] { SendCommand(code); }, Qt::QueuedConnection);
 }
 void RecorderClient::postBuildCallList() {
     QMetaObject::invokeMethod(this, &RecorderClient::BuildCallList, Qt::QueuedConnection);
 }
 void RecorderClient::postNotice(link::Notice code, qint64 param) {
-    QMetaObject::invokeMethod(this, [this, code, param] { ShowNotice(code, param); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, code, param] { ShowNotice(code, param); }, Qt::QueuedConnection);
 }
 
 void RecorderClient::whenIdle(std::function<void()> work) {
@@ -194,7 +209,8 @@ void RecorderClient::runDeferred() {
 // ---------------------------------------------------------------- connection
 
 void RecorderClient::ConnectServer() {
-    m_view.showNotice({kNetworkTitle, QStringLiteral("Kapcsolódás a kiszolgálóhoz.."), QString(), QString(), 0});
+    m_view.showNotice(
+        {kNetworkTitle, QStringLiteral("Kapcsolódás a kiszolgálóhoz.."), QString(), QString(), 0});
     m_conn.open(m_view.hostNameText(), m_view.portText());
 }
 
@@ -226,14 +242,17 @@ void RecorderClient::onRemoteNameKnown(const QString& name) {
     m_view.closeNotice();
 }
 
-void RecorderClient::onConnectFailed(int code) { postNotice(link::Notice::ConnectionFailed, code); }
+void RecorderClient::onConnectFailed(int code) {
+    postNotice(link::Notice::ConnectionFailed, code);
+}
 
 void RecorderClient::onClosed() {
     if (m_lookupId >= 0) {
         QHostInfo::abortHostLookup(m_lookupId);
         m_lookupId = -1;
     }
-    for (int r = 0; r < 4; ++r) m_view.setAccountCell(r, QString());
+    for (int r = 0; r < 4; ++r)
+        m_view.setAccountCell(r, QString());
     m_view.setLoginButtonsEnabled(true);
     m_view.setReloadEnabled(true);
     m_replies.clear();
@@ -255,7 +274,9 @@ void RecorderClient::onClosed() {
     showActivePaths();
 }
 
-void RecorderClient::DisconnectButtonClick() { m_conn.close(); }
+void RecorderClient::DisconnectButtonClick() {
+    m_conn.close();
+}
 
 void RecorderClient::ErrorDialogDialogClose() {
     m_view.showAccess(UserAccess, BitOf(UserAccess, 11), false);
@@ -289,7 +310,8 @@ void RecorderClient::ApplyAccess(quint32 mask) {
         OffLineMode = !UserConnected;
         m_view.showAccess(mask, BitOf(mask, 11), !OffLineMode);
         m_calls.resetLineFilter();
-        m_view.setWindowTitle(kTitle + (OffLineMode ? QStringLiteral(" - OffLine") : QStringLiteral(" - OnLine")));
+        m_view.setWindowTitle(kTitle +
+                              (OffLineMode ? QStringLiteral(" - OffLine") : QStringLiteral(" - OnLine")));
         paths.accessApplied(UserConnected);
         UserAccess = mask;
         showActivePaths();
@@ -334,16 +356,20 @@ void RecorderClient::SendCommand(int code) {
 
 void RecorderClient::ShowNotice(link::Notice code, qint64 param) {
     switch (code) {
-    case link::Notice::ConnectionFailed: m_view.showConnectionError(); break;
+    case link::Notice::ConnectionFailed:
+        m_view.showConnectionError();
+        break;
     case link::Notice::LoginRejected:
         m_conn.close();
-        m_view.showNotice({kNetworkTitle, QStringLiteral("Elutasított bejelentkezés!"), CurrentUser, QString(), 0});
+        m_view.showNotice(
+            {kNetworkTitle, QStringLiteral("Elutasított bejelentkezés!"), CurrentUser, QString(), 0});
         break;
     case link::Notice::PasswordMissing:
         report(AppError(AppError::Kind::General, QStringLiteral("Adjon meg felhasználói jelszót!")));
         break;
     case link::Notice::Connecting:
-        m_view.showNotice({kNetworkTitle, QStringLiteral("Kapcsolódás a kiszolgálóhoz.."), QString(), QString(), 0});
+        m_view.showNotice(
+            {kNetworkTitle, QStringLiteral("Kapcsolódás a kiszolgálóhoz.."), QString(), QString(), 0});
         break;
     case link::Notice::IncomingCall:
         m_view.showNotice({QStringLiteral("Új hívás érkezett"), QStringLiteral("Hívó: ") + CallerMsd,
@@ -360,7 +386,9 @@ void RecorderClient::handOverReply(QStringList reply) {
     processQueuedReplies();
 }
 
-void RecorderClient::processQueuedReplies() { runDeferred(); }
+void RecorderClient::processQueuedReplies() {
+    runDeferred();
+}
 
 void RecorderClient::addToDisplay(const QStringList& reply) {
     // The display keeps its last lines only: a list of a million calls, joined and laid
@@ -393,12 +421,16 @@ void RecorderClient::access(const link::AccessSection& section) {
 }
 
 void RecorderClient::convertRemotePaths(link::PathSection section) {
-    if (link::ConvertRemotePaths(paths.remote, section, RemoteComputer, LocalMode)) paths.remotePathsConverted();
+    if (link::ConvertRemotePaths(paths.remote, section, RemoteComputer, LocalMode))
+        paths.remotePathsConverted();
     showActivePaths();
 }
 
 void RecorderClient::lost(const link::LostCall& call) {
-    whenIdle([this, call] { m_lost.insertReported(call.date, call.time, call.number, call.line, call.lookUpName ? &m_book : nullptr); });
+    whenIdle([this, call] {
+        m_lost.insertReported(call.date, call.time, call.number, call.line,
+                              call.lookUpName ? &m_book : nullptr);
+    });
 }
 
 void RecorderClient::ldata(const link::LdataSection& section) {
@@ -409,7 +441,8 @@ void RecorderClient::ldata(const link::LdataSection& section) {
 }
 
 void RecorderClient::requestShowTelNums() {
-    QMetaObject::invokeMethod(this, [this] { m_view.showTelNums(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { m_view.showTelNums(); }, Qt::QueuedConnection);
 }
 
 void RecorderClient::state(const link::DeviceState& s) {
@@ -450,7 +483,9 @@ void RecorderClient::caller(const link::CallerSection& c) {
     CallerAddr = na.address;
 }
 
-void RecorderClient::exit() { m_awaitingLogin = false; }
+void RecorderClient::exit() {
+    m_awaitingLogin = false;
+}
 
 // ---------------------------------------------------------------- off-line road and list
 
@@ -464,6 +499,7 @@ void RecorderClient::LocalSearch() {
             return !m_abort;
         };
         hooks.clearDisplay = [this] { m_view.clearDisplay(); };
+        hooks.notice = [this](const QString& text) { report(AppError(AppError::Kind::FileOpen, text)); };
         try {
             reply = calls::LocalSearch(paths.active(), hooks);
         } catch (const AppError& e) {
@@ -471,7 +507,7 @@ void RecorderClient::LocalSearch() {
             return;
         }
     }
-    if (!reply) return; // no record file: the list stays as it is
+    if (!reply) return;                      // no record file: the list stays as it is
     m_replies.push_front(std::move(*reply)); // sent, not queued behind server replies
     processQueuedReplies();
 }
@@ -482,7 +518,8 @@ void RecorderClient::BuildCallList() {
         calls::HandOver lists = std::move(handOver);
         handOver.clear();
         const bool remoteServer = !OffLineMode && !LocalMode;
-        const calls::BuildResult r = m_calls.buildCallList(std::move(lists), UserAccess, remoteServer, &m_abort);
+        const calls::BuildResult r =
+            m_calls.buildCallList(std::move(lists), UserAccess, remoteServer, &m_abort);
         if (r.malformed > 0) m_view.showMessage(calls::CallList::malformedText(r.malformed));
         if (r.reloadsLostCalls()) reloadLostCalls();
         Q_EMIT listBuilt();
@@ -491,11 +528,16 @@ void RecorderClient::BuildCallList() {
 
 void RecorderClient::addNumberToBook(const QString& number) {
     if (!m_book.insertNumberAtTop(number) && m_book.takeFullNotice())
-        m_view.showMessage(QStringLiteral("A telefonkönyv megtelt (65536 sor): új számok nem kerülnek bele."));
+        m_view.showMessage(
+            QStringLiteral("A telefonkönyv megtelt (65536 sor): új számok nem kerülnek bele."));
 }
 
-void RecorderClient::reloadLostCalls() { m_lost.Button_LoadLostCallsClick(paths.active().LostCalls); }
+void RecorderClient::reloadLostCalls() {
+    m_lost.Button_LoadLostCallsClick(paths.active().LostCalls);
+}
 
-void RecorderClient::showActivePaths() { m_view.showPathRows(ShowActivePaths(paths.active())); }
+void RecorderClient::showActivePaths() {
+    m_view.showPathRows(ShowActivePaths(paths.active()));
+}
 
 } // namespace drevan

@@ -14,7 +14,8 @@ std::optional<quint16> resolvePort(const QString& text) {
     const int n = t.toInt(&ok, 10);
     if (ok) return (n >= 1 && n <= 65535) ? std::optional<quint16>(quint16(n)) : std::nullopt;
     const QByteArray name = t.toLatin1();
-    if (const servent* s = ::getservbyname(name.constData(), "tcp")) return quint16(ntohs(quint16(s->s_port)));
+    if (const servent* s = ::getservbyname(name.constData(), "tcp"))
+        return quint16(ntohs(quint16(s->s_port)));
     if (t.compare(QLatin1String("telnet"), Qt::CaseInsensitive) == 0) return quint16(23);
     return std::nullopt;
 }
@@ -34,7 +35,9 @@ ServerConnection::~ServerConnection() {
     }
 }
 
-bool ServerConnection::isIdle() const { return !m_opening && !m_open; }
+bool ServerConnection::isIdle() const {
+    return !m_opening && !m_open;
+}
 bool ServerConnection::isConnected() const {
     return m_open && m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
 }
@@ -55,7 +58,8 @@ void ServerConnection::open(const QString& host, const QString& portText) {
     m_opening = true;
     if (!port) {
         // Report on the next turn of the loop, like a real connect failure.
-        QMetaObject::invokeMethod(this, [this] { failConnect(BadPortError); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { failConnect(BadPortError); }, Qt::QueuedConnection);
         return;
     }
     m_socket = new QTcpSocket(this);
@@ -104,7 +108,7 @@ void ServerConnection::onDisconnected() {
     m_open = false;
     if (m_socket) {
         // Whatever was still buffered belongs to the stream too.
-        if (m_socket->bytesAvailable() > 0) m_framer.feed(m_socket->readAll());
+        if (m_socket->bytesAvailable() > 0) feed(m_socket->readAll());
         m_socket->disconnect(this);
         m_socket->deleteLater();
         m_socket = nullptr;
@@ -118,8 +122,13 @@ void ServerConnection::onReadyRead() {
     if (!m_socket) return;
     const QByteArray bytes = m_socket->readAll();
     if (bytes.isEmpty()) return;
-    m_framer.feed(bytes);
+    feed(bytes);
     if (m_framer.hasReply()) Q_EMIT repliesReady();
+}
+
+void ServerConnection::feed(QByteArrayView bytes) {
+    m_framer.feed(bytes);
+    if (const int dropped = m_framer.takeDroppedFrames()) Q_EMIT repliesDropped(dropped);
 }
 
 void ServerConnection::write(const QByteArray& line) {
@@ -134,7 +143,9 @@ QHostAddress ServerConnection::peerAddress() const {
     return ok ? QHostAddress(v4) : a;
 }
 
-QString ServerConnection::peerAddressText() const { return peerAddress().toString(); }
+QString ServerConnection::peerAddressText() const {
+    return peerAddress().toString();
+}
 
 bool ServerConnection::peerIsThisMachine() const {
     const QHostAddress a = peerAddress();

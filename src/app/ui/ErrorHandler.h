@@ -7,18 +7,24 @@
 #include <QApplication>
 #include <functional>
 
+class QMessageBox;
+
 namespace drevan {
 
 class ErrorHandler {
-public:
+  public:
     // How an error box is put in front of the user; tests replace it.
     using Presenter = std::function<void(const QString& title, const QString& text)>;
     static void setPresenter(Presenter p);
 
     static bool writeFailed();
     static void resetForTests();
+    // The error box on screen, if any.
+    static QMessageBox* shownBox();
 
-    // Shows the error (kind, line break, message). After a file-creation error the
+    // Shows the error (kind, line break, message) in a box that does not block. While
+    // one is shown, further errors are counted into it ("és további %d hiba") instead
+    // of opening more. After a file-creation error the box waits for its answer and the
     // message loop is told to end at once: the close steps do not run.
     static void HandleAppException(const AppError& error);
     static void HandleAppException(const QString& kind, const QString& message);
@@ -26,7 +32,7 @@ public:
 
 // A QApplication whose event delivery never lets an exception escape into Qt.
 class DrevanApplication : public QApplication {
-public:
+  public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override;
 };
