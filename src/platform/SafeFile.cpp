@@ -24,7 +24,9 @@ struct Fd {
     Fd& operator=(const Fd&) = delete;
 };
 
-bool isMissing(int e) { return e == ENOENT || e == ENOTDIR; }
+bool isMissing(int e) {
+    return e == ENOENT || e == ENOTDIR;
+}
 
 QString typeText(mode_t mode) {
     if (S_ISDIR(mode)) return QStringLiteral("a folder");
@@ -132,7 +134,9 @@ QString saveTarget(const QString& nativePath, QString* error) {
         return fail(errorText(e));
     }
     if (S_ISREG(st.st_mode)) return nativePath;
-    if (!S_ISLNK(st.st_mode)) return fail(QStringLiteral("%1 is %2; only a regular file is replaced").arg(nativePath, typeText(st.st_mode)));
+    if (!S_ISLNK(st.st_mode))
+        return fail(QStringLiteral("%1 is %2; only a regular file is replaced")
+                        .arg(nativePath, typeText(st.st_mode)));
     // A link: it must lead to a regular file, which is then replaced in its own folder.
     struct stat target {};
     if (::stat(bytes.constData(), &target) != 0) {
@@ -141,7 +145,8 @@ QString saveTarget(const QString& nativePath, QString* error) {
         return fail(errorText(e));
     }
     if (!S_ISREG(target.st_mode))
-        return fail(QStringLiteral("%1 leads to %2; only a regular file is replaced").arg(nativePath, typeText(target.st_mode)));
+        return fail(QStringLiteral("%1 leads to %2; only a regular file is replaced")
+                        .arg(nativePath, typeText(target.st_mode)));
     const QString canonical = QFileInfo(nativePath).canonicalFilePath();
     if (canonical.isEmpty()) return fail(QStringLiteral("%1: the link cannot be followed").arg(nativePath));
     return canonical;

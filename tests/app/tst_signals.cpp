@@ -38,7 +38,8 @@ void TestSignals::terminationRunsTheCloseSteps() {
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.insert(QStringLiteral("DREVAN_REGISTRY_MACHINE"), home.filePath(QStringLiteral("machine-registry.ini")));
+    env.insert(QStringLiteral("DREVAN_REGISTRY_MACHINE"),
+               home.filePath(QStringLiteral("machine-registry.ini")));
     env.insert(QStringLiteral("DREVAN_REGISTRY_USER"), userRegistry);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     client.setProcessEnvironment(env);

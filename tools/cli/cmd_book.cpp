@@ -16,11 +16,20 @@ QString escaped(const QString& cell) {
     out.reserve(cell.size());
     for (QChar c : cell) {
         switch (c.unicode()) {
-        case u'\\': out += QLatin1String("\\\\"); break;
-        case u'\t': out += QLatin1String("\\t"); break;
-        case u'\r': out += QLatin1String("\\r"); break;
-        case u'\n': out += QLatin1String("\\n"); break;
-        default: out += c;
+        case u'\\':
+            out += QLatin1String("\\\\");
+            break;
+        case u'\t':
+            out += QLatin1String("\\t");
+            break;
+        case u'\r':
+            out += QLatin1String("\\r");
+            break;
+        case u'\n':
+            out += QLatin1String("\\n");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -52,7 +61,8 @@ int runBook(const QStringList& args) {
     printGrid(book.grid(), out);
     out.flush();
     if (!r.complete) {
-        err << "drevan-cli book: " << args.first() << ": " << r.error << "; the rows above are what was read before it\n";
+        err << "drevan-cli book: " << args.first() << ": " << r.error
+            << "; the rows above are what was read before it\n";
         return 1;
     }
     return 0;
@@ -67,12 +77,15 @@ int runLost(const QStringList& args) {
         return 2;
     }
     drevan::book::LostCalls lost;
+    QObject::connect(&lost, &drevan::book::LostCalls::linesDropped,
+                     [&err](const QString& text) { err << "drevan-cli lost: " << text << "\n"; });
     const drevan::book::LostLoadResult r = lost.loadFile(rest.first());
     if (sorted) lost.sortByColumn(drevan::book::LostCalls::DateColumn, Qt::DescendingOrder);
     printGrid(lost.grid(), out);
     out.flush();
     if (!r.loaded) {
-        err << "drevan-cli lost: " << rest.first() << ": " << r.error << "; the list keeps its previous rows\n";
+        err << "drevan-cli lost: " << rest.first() << ": " << r.error
+            << "; the list keeps its previous rows\n";
         return 1;
     }
     return 0;
@@ -80,7 +93,10 @@ int runLost(const QStringList& args) {
 
 } // namespace
 
-DREVAN_CLI_COMMAND(book, "book FILE            print a phone-book file (Tbook.bin) as TAB-separated rows, header first",
-                   runBook);
-DREVAN_CLI_COMMAND(lost, "lost [--sorted] FILE print the lost-calls grid that loading FILE gives (sorted by date with --sorted)",
-                   runLost);
+DREVAN_CLI_COMMAND(
+    book, "book FILE            print a phone-book file (Tbook.bin) as TAB-separated rows, header first",
+    runBook);
+DREVAN_CLI_COMMAND(
+    lost,
+    "lost [--sorted] FILE print the lost-calls grid that loading FILE gives (sorted by date with --sorted)",
+    runLost);

@@ -150,7 +150,9 @@ int runCalls(const QStringList& args) {
     }
 
     try {
-        const std::optional<QStringList> reply = LocalSearch(folders);
+        LocalSearchHooks hooks;
+        hooks.notice = [&err](const QString& text) { err << "drevan-cli calls: " << text << "\n"; };
+        const std::optional<QStringList> reply = LocalSearch(folders, hooks);
         if (!reply) {
             err << "drevan-cli calls: no record file in " << folders.PathMaster
                 << (folders.PathSlave.isEmpty() || folders.PathSlave == folders.PathMaster
