@@ -292,6 +292,10 @@ void listRecordings(const QString& windowsFolder, QStringList& out, QString* err
 
 } // namespace
 
+qsizetype appendRecordFileLines(QByteArrayView bytes, const QString& suffix, QStringList& out) {
+    return appendLines(codec::decodeWithBom(bytes), suffix, out);
+}
+
 QList<FileDetails> findFiles(const QString& windowsFolder, const QString& mask, QString* error) {
     return listRecordFiles(windowsFolder, mask, error);
 }
@@ -364,7 +368,7 @@ std::optional<QStringList> LocalSearch(const FPathList& paths, const LocalSearch
         const QByteArray& bytes = read.bytes;
         // The short date format the program sets at start, of the local last-write time.
         const QString suffix = QLatin1Char(',') + formatCallDate(file.modifiedTime.toLocalTime().date());
-        dataLines += appendLines(codec::decodeWithBom(bytes), suffix, reply);
+        dataLines += appendRecordFileLines(bytes, suffix, reply);
     }
     reply[1] = QString::number(dataLines);
 

@@ -70,6 +70,11 @@ QList<FileDetails> findFiles(const QString& windowsFolder, const QString& mask, 
 QStringList recordFolders(const FPathList& paths);
 QStringList recordingFolders(const FPathList& paths);
 
+// The reply lines of one record file's bytes: decoded (a byte-order mark, else the 8-bit
+// code page), split at CR, LF or CR LF with empty lines left out, each followed by
+// `suffix`. Returns how many were appended.
+qsizetype appendRecordFileLines(QByteArrayView bytes, const QString& suffix, QStringList& out);
+
 // Runs the search over `paths` and returns the reply lines: "datfiles", N, N record
 // lines each followed by "," and its file's date, "wavs", M, M recording paths.
 // Returns nothing when no record file exists or the search was aborted. A record file

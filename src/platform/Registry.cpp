@@ -30,10 +30,20 @@ bool RegistryFile::load() {
         m_loadError = read.error;
         return false;
     }
+    parse(read.bytes);
+    return true;
+}
+
+void RegistryFile::parse(QByteArrayView all) {
+    m_keys.clear();
+    m_keyNames.clear();
+    m_valueNames.clear();
     QString key;
-    const QByteArray& all = read.bytes;
-    for (QByteArray rawLine : all.split('\n')) {
-        const QString line = QString::fromUtf8(rawLine).trimmed();
+    for (qsizetype pos = 0; pos <= all.size();) {
+        qsizetype end = all.indexOf('\n', pos);
+        if (end < 0) end = all.size();
+        const QString line = QString::fromUtf8(all.sliced(pos, end - pos)).trimmed();
+        pos = end + 1;
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
@@ -53,7 +63,6 @@ bool RegistryFile::load() {
             writeString(key, name, value);
         }
     }
-    return true;
 }
 
 bool RegistryFile::keyExists(const QString& key) const {

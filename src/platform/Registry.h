@@ -27,6 +27,9 @@ class RegistryFile {
     // large: loadError() says which); a missing file is an empty store.
     bool load();
     const QString& loadError() const { return m_loadError; }
+    // Replaces the content with what `bytes` hold: "[key path]" lines, each followed by
+    // "name=text" or "name=dword:<hex>" lines; anything else is skipped.
+    void parse(QByteArrayView bytes);
 
     bool keyExists(const QString& key) const;
     // Missing value: std::nullopt. A value of the other type throws AppError(Registry).

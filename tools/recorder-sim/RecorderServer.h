@@ -34,7 +34,7 @@ struct SimConfig {
     int liveIntervalSec = 0; // 0: no live traffic
     std::uint64_t liveSeed = 1;
     drevan::demo::WavMode liveWavMode = drevan::demo::WavMode::Real;
-    QString logFile;       // empty: none
+    QString logFile; // empty: none
     bool logToStderr = true;
 };
 
@@ -47,7 +47,7 @@ inline constexpr qsizetype kMaxPendingOutput = 8 * 1024 * 1024;
 
 class RecorderServer : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit RecorderServer(SimConfig config, QObject* parent = nullptr);
     ~RecorderServer() override;
 
@@ -62,14 +62,19 @@ public:
     // a lost call. Returns what it did, for the log.
     QString liveStep();
 
-Q_SIGNALS:
+    // Runs `bytes` as the input of one client that has no socket (its replies go
+    // nowhere): the command parser on its own, for fuzzing.
+    void consumeWithoutSocket(QByteArrayView bytes);
+
+  Q_SIGNALS:
     // Every line written to the log, so that tests can follow the server.
     void logged(const QString& line);
 
-private:
+  private:
     struct Session;
     void onNewConnection();
     void onReadyRead(Session* s);
+    void consumeInput(Session* s, QByteArrayView bytes);
     void onDisconnected(Session* s);
     void handleLine(Session* s, QByteArray line);
     void handleCommand(Session* s, const QString& command);
