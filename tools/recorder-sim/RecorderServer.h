@@ -34,7 +34,7 @@ struct SimConfig {
     int liveIntervalSec = 0; // 0: no live traffic
     std::uint64_t liveSeed = 1;
     drevan::demo::WavMode liveWavMode = drevan::demo::WavMode::Real;
-    QString logFile; // empty: none
+    QString logFile;       // empty: none
     bool logToStderr = true;
 };
 
@@ -47,7 +47,7 @@ inline constexpr qsizetype kMaxPendingOutput = 8 * 1024 * 1024;
 
 class RecorderServer : public QObject {
     Q_OBJECT
-  public:
+public:
     explicit RecorderServer(SimConfig config, QObject* parent = nullptr);
     ~RecorderServer() override;
 
@@ -66,11 +66,11 @@ class RecorderServer : public QObject {
     // nowhere): the command parser on its own, for fuzzing.
     void consumeWithoutSocket(QByteArrayView bytes);
 
-  Q_SIGNALS:
+Q_SIGNALS:
     // Every line written to the log, so that tests can follow the server.
     void logged(const QString& line);
 
-  private:
+private:
     struct Session;
     void onNewConnection();
     void onReadyRead(Session* s);
