@@ -44,8 +44,7 @@ void RegistryFile::parse(QByteArrayView all) {
         if (end < 0) end = all.size();
         const QString line = QString::fromUtf8(all.sliced(pos, end - pos)).trimmed();
         pos = end + 1;
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
-            continue;
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'))) continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             key = line.mid(1, line.size() - 2).trimmed();
             createKey(key);
@@ -65,9 +64,7 @@ void RegistryFile::parse(QByteArrayView all) {
     }
 }
 
-bool RegistryFile::keyExists(const QString& key) const {
-    return m_keys.contains(norm(key));
-}
+bool RegistryFile::keyExists(const QString& key) const { return m_keys.contains(norm(key)); }
 
 std::optional<QString> RegistryFile::readString(const QString& key, const QString& name) const {
     const auto k = m_keys.constFind(norm(key));
@@ -75,7 +72,8 @@ std::optional<QString> RegistryFile::readString(const QString& key, const QStrin
     const auto v = k->constFind(norm(name));
     if (v == k->constEnd()) return std::nullopt;
     if (v->isDword)
-        throw AppError(AppError::Kind::Registry, QStringLiteral("Invalid data type for '%1'").arg(name));
+        throw AppError(AppError::Kind::Registry,
+                       QStringLiteral("Invalid data type for '%1'").arg(name));
     return v->text;
 }
 
@@ -85,7 +83,8 @@ std::optional<quint32> RegistryFile::readDword(const QString& key, const QString
     const auto v = k->constFind(norm(name));
     if (v == k->constEnd()) return std::nullopt;
     if (!v->isDword)
-        throw AppError(AppError::Kind::Registry, QStringLiteral("Invalid data type for '%1'").arg(name));
+        throw AppError(AppError::Kind::Registry,
+                       QStringLiteral("Invalid data type for '%1'").arg(name));
     return v->dword;
 }
 
@@ -120,8 +119,8 @@ bool RegistryFile::save(QString* error) const {
         out += '[' + m_keyNames.value(k.key()).toUtf8() + "]\n";
         const auto names = m_valueNames.value(k.key());
         for (auto v = k->constBegin(); v != k->constEnd(); ++v) {
-            QString text =
-                v->isDword ? QStringLiteral("dword:%1").arg(v->dword, 8, 16, QLatin1Char('0')) : v->text;
+            QString text = v->isDword ? QStringLiteral("dword:%1").arg(v->dword, 8, 16, QLatin1Char('0'))
+                                      : v->text;
             // A line break would split the value; keep the store line-based.
             text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
             out += names.value(v.key()).toUtf8() + '=' + text.toUtf8() + '\n';

@@ -14,7 +14,7 @@
 namespace drevan {
 
 class RegistryFile {
-  public:
+public:
     explicit RegistryFile(QString filePath);
 
     static QString machineFilePath();
@@ -43,7 +43,7 @@ class RegistryFile {
     // Atomic replace of the file; on failure `error` says why and the old file stays.
     bool save(QString* error = nullptr) const;
 
-  private:
+private:
     struct Entry {
         bool isDword = false;
         QString text;
@@ -53,8 +53,8 @@ class RegistryFile {
     static QString norm(const QString& s) { return s.toLower(); }
     QString m_path;
     QString m_loadError;
-    QMap<QString, Key> m_keys;         // key path, lower case -> values
-    QMap<QString, QString> m_keyNames; // lower case -> as written
+    QMap<QString, Key> m_keys;             // key path, lower case -> values
+    QMap<QString, QString> m_keyNames;     // lower case -> as written
     QMap<QString, QMap<QString, QString>> m_valueNames;
 };
 

@@ -19,7 +19,7 @@ using namespace drevan;
 
 class TestHelpers : public QObject {
     Q_OBJECT
-  private Q_SLOTS:
+private Q_SLOTS:
     void errorsCountIntoOneBox();
     void stripLineEnd_data();
     void stripLineEnd();
@@ -79,8 +79,7 @@ void TestHelpers::removeCharAndInt64() {
 void TestHelpers::defaultItemIndex() {
     QCOMPARE(DefaultItemIndex(nullptr), 0);
     QWidget parent;
-    QMenu* menu =
-        buildFilterMenu(QStringLiteral("FilterDaysMenu"), filterMenuItems(FilterMenuKind::Days), &parent);
+    QMenu* menu = buildFilterMenu(QStringLiteral("FilterDaysMenu"), filterMenuItems(FilterMenuKind::Days), &parent);
     QCOMPARE(DefaultItemIndex(menu), 0);
     menu->setDefaultAction(menu->actions().at(3));
     QCOMPARE(DefaultItemIndex(menu), 3);
@@ -95,8 +94,7 @@ void TestHelpers::maskToChecks_data() {
     QTest::addColumn<int>("shift");
     QTest::addColumn<QString>("ticks");
     QTest::newRow("lines 1-4") << 15u << 0 << QStringLiteral("11110");
-    QTest::newRow("shift 8 uses bit 8 up")
-        << (quint32(1) << 8 | quint32(1) << 12 | 0xFFu) << 8 << QStringLiteral("10001");
+    QTest::newRow("shift 8 uses bit 8 up") << (quint32(1) << 8 | quint32(1) << 12 | 0xFFu) << 8 << QStringLiteral("10001");
     QTest::newRow("nothing") << 0u << 0 << QStringLiteral("00000");
 }
 
@@ -111,19 +109,16 @@ void TestHelpers::maskToChecks() {
     }
     MaskToChecks(&list, mask, shift);
     QString got;
-    for (int i = 0; i < list.count(); ++i)
-        got += list.item(i)->checkState() == Qt::Checked ? u'1' : u'0';
+    for (int i = 0; i < list.count(); ++i) got += list.item(i)->checkState() == Qt::Checked ? u'1' : u'0';
     QCOMPARE(got, ticks);
 }
 
 void TestHelpers::maskToButtons() {
     QWidget w;
     QButtonGroup group;
-    for (int i = 0; i < 8; ++i)
-        group.addButton(new QRadioButton(&w), i);
+    for (int i = 0; i < 8; ++i) group.addButton(new QRadioButton(&w), i);
     MaskToButtons(&group, (4096u + 255u) & 15u, 0);
-    for (int i = 0; i < 8; ++i)
-        QCOMPARE(group.button(i)->isEnabled(), i < 4);
+    for (int i = 0; i < 8; ++i) QCOMPARE(group.button(i)->isEnabled(), i < 4);
 }
 
 void TestHelpers::inputQueryConfirmAndCancel_data() {
@@ -160,9 +155,7 @@ void TestHelpers::inputQueryLayout() {
         auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         QVERIFY(dlg);
         const QFontMetricsF fm(dlg->font());
-        const double w =
-            fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
-            52.0;
+        const double w = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52.0;
         const double h = fm.height();
         auto* prompt = dlg->findChild<QWidget*>(QStringLiteral("Prompt"));
         auto* edit = dlg->findChild<QWidget*>(QStringLiteral("Edit"));
@@ -184,19 +177,16 @@ void TestHelpers::inputQueryLayout() {
         dlg->reject();
     });
     QString value;
-    InputQueryDialog(QStringLiteral("Keresés"),
-                     QStringLiteral("Adja meg a beszélgetés azonosítóját, amelyet keres:"), value);
+    InputQueryDialog(QStringLiteral("Keresés"), QStringLiteral("Adja meg a beszélgetés azonosítóját, amelyet keres:"), value);
 }
 
 void TestHelpers::fileCreateErrorSetsWriteFailed() {
     QStringList shown;
     ErrorHandler::setPresenter([&](const QString&, const QString& text) { shown << text; });
     ErrorHandler::resetForTests();
-    ErrorHandler::HandleAppException(
-        AppError(AppError::Kind::Convert, QStringLiteral("'x' is not a valid integer")));
+    ErrorHandler::HandleAppException(AppError(AppError::Kind::Convert, QStringLiteral("'x' is not a valid integer")));
     QVERIFY(!ErrorHandler::writeFailed());
-    ErrorHandler::HandleAppException(
-        AppError(AppError::Kind::FileCreate, QStringLiteral("Cannot create file /x")));
+    ErrorHandler::HandleAppException(AppError(AppError::Kind::FileCreate, QStringLiteral("Cannot create file /x")));
     QVERIFY(ErrorHandler::writeFailed());
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.at(1), QStringLiteral("EFCreateError\nCannot create file /x"));

@@ -16,20 +16,11 @@ QString escaped(const QString& cell) {
     out.reserve(cell.size());
     for (QChar c : cell) {
         switch (c.unicode()) {
-        case u'\\':
-            out += QLatin1String("\\\\");
-            break;
-        case u'\t':
-            out += QLatin1String("\\t");
-            break;
-        case u'\r':
-            out += QLatin1String("\\r");
-            break;
-        case u'\n':
-            out += QLatin1String("\\n");
-            break;
-        default:
-            out += c;
+        case u'\\': out += QLatin1String("\\\\"); break;
+        case u'\t': out += QLatin1String("\\t"); break;
+        case u'\r': out += QLatin1String("\\r"); break;
+        case u'\n': out += QLatin1String("\\n"); break;
+        default: out += c;
         }
     }
     return out;
@@ -61,8 +52,7 @@ int runBook(const QStringList& args) {
     printGrid(book.grid(), out);
     out.flush();
     if (!r.complete) {
-        err << "drevan-cli book: " << args.first() << ": " << r.error
-            << "; the rows above are what was read before it\n";
+        err << "drevan-cli book: " << args.first() << ": " << r.error << "; the rows above are what was read before it\n";
         return 1;
     }
     return 0;
@@ -84,8 +74,7 @@ int runLost(const QStringList& args) {
     printGrid(lost.grid(), out);
     out.flush();
     if (!r.loaded) {
-        err << "drevan-cli lost: " << rest.first() << ": " << r.error
-            << "; the list keeps its previous rows\n";
+        err << "drevan-cli lost: " << rest.first() << ": " << r.error << "; the list keeps its previous rows\n";
         return 1;
     }
     return 0;
@@ -93,10 +82,7 @@ int runLost(const QStringList& args) {
 
 } // namespace
 
-DREVAN_CLI_COMMAND(
-    book, "book FILE            print a phone-book file (Tbook.bin) as TAB-separated rows, header first",
-    runBook);
-DREVAN_CLI_COMMAND(
-    lost,
-    "lost [--sorted] FILE print the lost-calls grid that loading FILE gives (sorted by date with --sorted)",
-    runLost);
+DREVAN_CLI_COMMAND(book, "book FILE            print a phone-book file (Tbook.bin) as TAB-separated rows, header first",
+                   runBook);
+DREVAN_CLI_COMMAND(lost, "lost [--sorted] FILE print the lost-calls grid that loading FILE gives (sorted by date with --sorted)",
+                   runLost);

@@ -24,15 +24,14 @@ QString lineLabel(qint64 line) {
 
 // While a long step runs, work that would change its data waits (see whenIdle).
 class RecorderClient::LongStep {
-  public:
+public:
     explicit LongStep(RecorderClient& c) : m_c(c) { ++m_c.m_longStep; }
     ~LongStep() {
         if (--m_c.m_longStep == 0)
-            QMetaObject::invokeMethod(
-                &m_c, [c = &m_c] { c->runDeferred(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(&m_c, [c = &m_c] { c->runDeferred(); }, Qt::QueuedConnection);
     }
 
-  private:
+private:
     RecorderClient& m_c;
 };
 
@@ -43,8 +42,7 @@ RecorderClient::RecorderClient(ClientView& view, QObject* parent)
     connect(&m_conn, &ServerConnection::closed, this, &RecorderClient::onClosed);
     connect(&m_conn, &ServerConnection::repliesReady, this, [this] {
         m_view.setReloadEnabled(true);
-        while (m_conn.framer().hasReply())
-            m_replies.push_back(m_conn.framer().takeReply());
+        while (m_conn.framer().hasReply()) m_replies.push_back(m_conn.framer().takeReply());
         processQueuedReplies();
     });
     connect(&m_lost, &book::LostCalls::linesDropped, this,
@@ -149,19 +147,16 @@ void RecorderClient::postConnectServer() {
     QMetaObject::invokeMethod(this, &RecorderClient::ConnectServer, Qt::QueuedConnection);
 }
 void RecorderClient::postApplyAccess(quint32 mask) {
-    QMetaObject::invokeMethod(
-        this, [this, mask] { ApplyAccess(mask); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, mask] { ApplyAccess(mask); }, Qt::QueuedConnection);
 }
 void RecorderClient::postSendCommand(int code) {
-    QMetaObject::invokeMethod(
-        this, [this, code] { SendCommand(code); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, code] { SendCommand(code); }, Qt::QueuedConnection);
 }
 void RecorderClient::postBuildCallList() {
     QMetaObject::invokeMethod(this, &RecorderClient::BuildCallList, Qt::QueuedConnection);
 }
 void RecorderClient::postNotice(link::Notice code, qint64 param) {
-    QMetaObject::invokeMethod(
-        this, [this, code, param] { ShowNotice(code, param); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, code, param] { ShowNotice(code, param); }, Qt::QueuedConnection);
 }
 
 void RecorderClient::whenIdle(std::function<void()> work) {
@@ -209,8 +204,7 @@ void RecorderClient::runDeferred() {
 // ---------------------------------------------------------------- connection
 
 void RecorderClient::ConnectServer() {
-    m_view.showNotice(
-        {kNetworkTitle, QStringLiteral("Kapcsolódás a kiszolgálóhoz.."), QString(), QString(), 0});
+    m_view.showNotice({kNetworkTitle, QStringLiteral("Kapcsolódás a kiszolgálóhoz.."), QString(), QString(), 0});
     m_conn.open(m_view.hostNameText(), m_view.portText());
 }
 
@@ -242,17 +236,14 @@ void RecorderClient::onRemoteNameKnown(const QString& name) {
     m_view.closeNotice();
 }
 
-void RecorderClient::onConnectFailed(int code) {
-    postNotice(link::Notice::ConnectionFailed, code);
-}
+void RecorderClient::onConnectFailed(int code) { postNotice(link::Notice::ConnectionFailed, code); }
 
 void RecorderClient::onClosed() {
     if (m_lookupId >= 0) {
         QHostInfo::abortHostLookup(m_lookupId);
         m_lookupId = -1;
     }
-    for (int r = 0; r < 4; ++r)
-        m_view.setAccountCell(r, QString());
+    for (int r = 0; r < 4; ++r) m_view.setAccountCell(r, QString());
     m_view.setLoginButtonsEnabled(true);
     m_view.setReloadEnabled(true);
     m_replies.clear();
@@ -274,9 +265,7 @@ void RecorderClient::onClosed() {
     showActivePaths();
 }
 
-void RecorderClient::DisconnectButtonClick() {
-    m_conn.close();
-}
+void RecorderClient::DisconnectButtonClick() { m_conn.close(); }
 
 void RecorderClient::ErrorDialogDialogClose() {
     m_view.showAccess(UserAccess, BitOf(UserAccess, 11), false);
@@ -310,8 +299,7 @@ void RecorderClient::ApplyAccess(quint32 mask) {
         OffLineMode = !UserConnected;
         m_view.showAccess(mask, BitOf(mask, 11), !OffLineMode);
         m_calls.resetLineFilter();
-        m_view.setWindowTitle(kTitle +
-                              (OffLineMode ? QStringLiteral(" - OffLine") : QStringLiteral(" - OnLine")));
+        m_view.setWindowTitle(kTitle + (OffLineMode ? QStringLiteral(" - OffLine") : QStringLiteral(" - OnLine")));
         paths.accessApplied(UserConnected);
         UserAccess = mask;
         showActivePaths();
@@ -356,20 +344,16 @@ void RecorderClient::SendCommand(int code) {
 
 void RecorderClient::ShowNotice(link::Notice code, qint64 param) {
     switch (code) {
-    case link::Notice::ConnectionFailed:
-        m_view.showConnectionError();
-        break;
+    case link::Notice::ConnectionFailed: m_view.showConnectionError(); break;
     case link::Notice::LoginRejected:
         m_conn.close();
-        m_view.showNotice(
-            {kNetworkTitle, QStringLiteral("Elutasított bejelentkezés!"), CurrentUser, QString(), 0});
+        m_view.showNotice({kNetworkTitle, QStringLiteral("Elutasított bejelentkezés!"), CurrentUser, QString(), 0});
         break;
     case link::Notice::PasswordMissing:
         report(AppError(AppError::Kind::General, QStringLiteral("Adjon meg felhasználói jelszót!")));
         break;
     case link::Notice::Connecting:
-        m_view.showNotice(
-            {kNetworkTitle, QStringLiteral("Kapcsolódás a kiszolgálóhoz.."), QString(), QString(), 0});
+        m_view.showNotice({kNetworkTitle, QStringLiteral("Kapcsolódás a kiszolgálóhoz.."), QString(), QString(), 0});
         break;
     case link::Notice::IncomingCall:
         m_view.showNotice({QStringLiteral("Új hívás érkezett"), QStringLiteral("Hívó: ") + CallerMsd,
@@ -386,9 +370,7 @@ void RecorderClient::handOverReply(QStringList reply) {
     processQueuedReplies();
 }
 
-void RecorderClient::processQueuedReplies() {
-    runDeferred();
-}
+void RecorderClient::processQueuedReplies() { runDeferred(); }
 
 void RecorderClient::addToDisplay(const QStringList& reply) {
     // The display keeps its last lines only: a list of a million calls, joined and laid
@@ -421,16 +403,12 @@ void RecorderClient::access(const link::AccessSection& section) {
 }
 
 void RecorderClient::convertRemotePaths(link::PathSection section) {
-    if (link::ConvertRemotePaths(paths.remote, section, RemoteComputer, LocalMode))
-        paths.remotePathsConverted();
+    if (link::ConvertRemotePaths(paths.remote, section, RemoteComputer, LocalMode)) paths.remotePathsConverted();
     showActivePaths();
 }
 
 void RecorderClient::lost(const link::LostCall& call) {
-    whenIdle([this, call] {
-        m_lost.insertReported(call.date, call.time, call.number, call.line,
-                              call.lookUpName ? &m_book : nullptr);
-    });
+    whenIdle([this, call] { m_lost.insertReported(call.date, call.time, call.number, call.line, call.lookUpName ? &m_book : nullptr); });
 }
 
 void RecorderClient::ldata(const link::LdataSection& section) {
@@ -441,8 +419,7 @@ void RecorderClient::ldata(const link::LdataSection& section) {
 }
 
 void RecorderClient::requestShowTelNums() {
-    QMetaObject::invokeMethod(
-        this, [this] { m_view.showTelNums(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { m_view.showTelNums(); }, Qt::QueuedConnection);
 }
 
 void RecorderClient::state(const link::DeviceState& s) {
@@ -483,9 +460,7 @@ void RecorderClient::caller(const link::CallerSection& c) {
     CallerAddr = na.address;
 }
 
-void RecorderClient::exit() {
-    m_awaitingLogin = false;
-}
+void RecorderClient::exit() { m_awaitingLogin = false; }
 
 // ---------------------------------------------------------------- off-line road and list
 
@@ -507,7 +482,7 @@ void RecorderClient::LocalSearch() {
             return;
         }
     }
-    if (!reply) return;                      // no record file: the list stays as it is
+    if (!reply) return; // no record file: the list stays as it is
     m_replies.push_front(std::move(*reply)); // sent, not queued behind server replies
     processQueuedReplies();
 }
@@ -518,8 +493,7 @@ void RecorderClient::BuildCallList() {
         calls::HandOver lists = std::move(handOver);
         handOver.clear();
         const bool remoteServer = !OffLineMode && !LocalMode;
-        const calls::BuildResult r =
-            m_calls.buildCallList(std::move(lists), UserAccess, remoteServer, &m_abort);
+        const calls::BuildResult r = m_calls.buildCallList(std::move(lists), UserAccess, remoteServer, &m_abort);
         if (r.malformed > 0) m_view.showMessage(calls::CallList::malformedText(r.malformed));
         if (r.reloadsLostCalls()) reloadLostCalls();
         Q_EMIT listBuilt();
@@ -528,16 +502,11 @@ void RecorderClient::BuildCallList() {
 
 void RecorderClient::addNumberToBook(const QString& number) {
     if (!m_book.insertNumberAtTop(number) && m_book.takeFullNotice())
-        m_view.showMessage(
-            QStringLiteral("A telefonkönyv megtelt (65536 sor): új számok nem kerülnek bele."));
+        m_view.showMessage(QStringLiteral("A telefonkönyv megtelt (65536 sor): új számok nem kerülnek bele."));
 }
 
-void RecorderClient::reloadLostCalls() {
-    m_lost.Button_LoadLostCallsClick(paths.active().LostCalls);
-}
+void RecorderClient::reloadLostCalls() { m_lost.Button_LoadLostCallsClick(paths.active().LostCalls); }
 
-void RecorderClient::showActivePaths() {
-    m_view.showPathRows(ShowActivePaths(paths.active()));
-}
+void RecorderClient::showActivePaths() { m_view.showPathRows(ShowActivePaths(paths.active())); }
 
 } // namespace drevan

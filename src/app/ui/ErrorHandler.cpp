@@ -45,22 +45,16 @@ ErrorHandler::Presenter& presenter() {
 }
 } // namespace
 
-void ErrorHandler::setPresenter(Presenter p) {
-    presenter() = std::move(p);
-}
-bool ErrorHandler::writeFailed() {
-    return g_writeFailed;
-}
-void ErrorHandler::resetForTests() {
-    g_writeFailed = false;
-}
-QMessageBox* ErrorHandler::shownBox() {
-    return g_box;
-}
+void ErrorHandler::setPresenter(Presenter p) { presenter() = std::move(p); }
+bool ErrorHandler::writeFailed() { return g_writeFailed; }
+void ErrorHandler::resetForTests() { g_writeFailed = false; }
 
 void ErrorHandler::HandleAppException(const AppError& error) {
     if (error.kind() == AppError::Kind::FileCreate) g_writeFailed = true;
     HandleAppException(error.kindName(), error.message());
+}
+QMessageBox* ErrorHandler::shownBox() {
+    return g_box;
 }
 
 void ErrorHandler::HandleAppException(const QString& kind, const QString& message) {
