@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -329,7 +331,8 @@ void TestIniFile::saveIsAtomic() {
     std::signal(SIGXFSZ, oldHandler);
 
     QVERIFY(!ok);
-    QVERIFY(!error.isEmpty());
+    // The cause as the system names it, not a bare "Unknown error".
+    QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error));
     QCOMPARE(readAll(path), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("drevan-lister.ini")});
 
