@@ -145,7 +145,7 @@ int runCalls(const QStringList& args) {
     try {
         LocalSearchHooks hooks;
         hooks.notice = [&err](const QString& text) { err << "drevan-cli calls: " << text << "\n"; };
-        const std::optional<QStringList> reply = LocalSearch(folders, hooks);
+        std::optional<QStringList> reply = LocalSearch(folders, hooks);
         if (!reply) {
             err << "drevan-cli calls: no record file in " << folders.PathMaster
                 << (folders.PathSlave.isEmpty() || folders.PathSlave == folders.PathMaster
@@ -157,6 +157,9 @@ int runCalls(const QStringList& args) {
         HandOverSink sink(o.access);
         link::ReplyProcessor processor(sink);
         processor.process(*reply);
+        // The lines live on in the hand-over lists; the reply's own list of them can go
+        // before the list is built.
+        reply.reset();
 
         CallList list;
         CallList::Services services;
