@@ -6,6 +6,13 @@ target_compile_definitions(drevan_options INTERFACE QT_NO_KEYWORDS QT_USE_QSTRIN
 if(DREVAN_WERROR)
   target_compile_options(drevan_options INTERFACE -Werror)
 endif()
+# The fuzzing build instruments all of the project's code for coverage, so that a
+# fuzzer sees into the libraries it links.
+if(DREVAN_FUZZ)
+  target_compile_options(drevan_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                                                  -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g)
+  target_link_options(drevan_options INTERFACE -fsanitize=address,undefined)
+endif()
 if(DREVAN_SANITIZE)
   target_compile_options(drevan_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                   -fno-sanitize-recover=undefined)

@@ -43,9 +43,9 @@ echo "Recorder simulator on 127.0.0.1:$port (log: $demo/sim.log; users: $demo/us
 
 # The demo profile: the simulator as server, the demo folders as stored folders (used
 # off-line too), automatic login as "Kovács Anna" (password "admin").
-build/bin/drevan-cli profile --settings "$XDG_CONFIG_HOME/ZEMKO/drevan-lister.ini" \
+echo admin | build/bin/drevan-cli profile --settings "$XDG_CONFIG_HOME/ZEMKO/drevan-lister.ini" \
   --host 127.0.0.1 --port "$port" --master "$data/master" --slave "$data/slave" \
-  --system "$data" --book "$data" --lost "$data" --user "Kovács Anna" --password admin --access 8191 --auto
+  --system "$data" --book "$data" --lost "$data" --user "Kovács Anna" --password-file - --access 8191 --auto
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export DISPLAY=:57

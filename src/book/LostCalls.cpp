@@ -6,6 +6,7 @@
 #include "calls/RecordLine.h"
 #include "platform/Codec.h"
 #include "platform/NativePath.h"
+#include "platform/SafeFile.h"
 
 #include <QFile>
 
@@ -89,13 +90,26 @@ LostLoadResult LostCalls::Button_LoadLostCallsClick(const QString& windowsFolder
         result = loadFileQuietly(result.path);
     sortQuietly(DateColumn, Qt::DescendingOrder);
     Q_EMIT resetDone();
+    tellDropped(result);
     return result;
+}
+
+QString LostCalls::droppedLinesText(qsizetype dropped) {
+    return QStringLiteral(
+               "A lost.csv első %1 sora után következő %2 sor (a legújabb hívások) nem került a listába.")
+        .arg(lostcsv::MaxLines)
+        .arg(dropped);
+}
+
+void LostCalls::tellDropped(const LostLoadResult& result) {
+    if (result.loaded && result.droppedLines > 0) Q_EMIT linesDropped(droppedLinesText(result.droppedLines));
 }
 
 LostLoadResult LostCalls::loadFile(const QString& nativePath) {
     Q_EMIT aboutToReset();
     LostLoadResult result = loadFileQuietly(nativePath);
     Q_EMIT resetDone();
+    tellDropped(result);
     return result;
 }
 
@@ -103,32 +117,23 @@ LostLoadResult LostCalls::loadBytes(QByteArrayView bytes) {
     Q_EMIT aboutToReset();
     LostLoadResult result = loadBytesQuietly(bytes);
     Q_EMIT resetDone();
+    tellDropped(result);
     return result;
 }
 
 LostLoadResult LostCalls::loadFileQuietly(const QString& nativePath) {
     LostLoadResult result;
     result.path = nativePath;
-    // Read-only opening takes no lock (on Windows Qt shares read and write), so the
-    // recorder can go on appending while the list reads.
-    QFile file(nativePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = file.errorString();
+    // Read-only opening takes no lock, so the recorder can go on appending while the
+    // list reads.
+    const files::ReadResult read = files::readRegularFile(nativePath, MaxLostFileBytes);
+    if (!read.ok()) {
+        result.error = read.status == files::ReadResult::Status::TooLarge ? QStringLiteral("file too large")
+                       : read.error.isEmpty()                             ? QStringLiteral("no such file")
+                                                                          : read.error;
         return result;
     }
-    if (file.size() > MaxLostFileBytes) {
-        result.error = QStringLiteral("file too large");
-        return result;
-    }
-    const QByteArray bytes = file.read(MaxLostFileBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        result.error = file.errorString();
-        return result;
-    }
-    if (bytes.size() > MaxLostFileBytes) {
-        result.error = QStringLiteral("file too large");
-        return result;
-    }
+    const QByteArray& bytes = read.bytes;
     LostLoadResult applied = loadBytesQuietly(bytes);
     applied.path = nativePath;
     return applied;
@@ -141,7 +146,7 @@ LostLoadResult LostCalls::loadBytesQuietly(QByteArrayView bytes) {
         result.error = QStringLiteral("empty file");
         return result;
     }
-    const QList<QStringList> lines = lostcsv::parse(text);
+    const QList<QStringList> lines = lostcsv::parse(text, &result.droppedLines);
     int needed = m_grid.colCount();
     for (const QStringList& fields : lines) needed = std::max(needed, int(fields.size()) + 1);
     m_grid.setColCount(needed);

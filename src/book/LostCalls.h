@@ -15,11 +15,12 @@ struct LostLoadResult {
     QString path;        // native file path tried; empty without a folder
     bool loaded = false; // the file replaced the list's rows
     QString error;
+    qsizetype droppedLines = 0; // lines past the cap, left out of the list
 };
 
 class LostCalls : public QObject {
     Q_OBJECT
-public:
+  public:
     enum Column { DateColumn = 1, TimeColumn, NumberColumn, NameColumn, AddressColumn, LineColumn };
     static constexpr int ColumnCount = 7;
 
@@ -54,13 +55,19 @@ public:
     void insertReported(const QString& date, const QString& time, const QString& number, const QString& line,
                         const PhoneBook* book);
 
-Q_SIGNALS:
+    // The note for lines past the cap of a loaded file.
+    static QString droppedLinesText(qsizetype dropped);
+
+  Q_SIGNALS:
     void aboutToReset();
     void resetDone();
     void aboutToInsertTopRow();
     void topRowInserted();
+    // A loaded file had more lines than the list takes; the text tells the user.
+    void linesDropped(const QString& text);
 
-private:
+  private:
+    void tellDropped(const LostLoadResult& result);
     LostLoadResult loadFileQuietly(const QString& nativePath);
     LostLoadResult loadBytesQuietly(QByteArrayView bytes);
     void sortQuietly(int col, Qt::SortOrder order);

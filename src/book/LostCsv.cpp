@@ -4,15 +4,30 @@
 
 namespace drevan::book::lostcsv {
 
-QStringList splitLines(QStringView text, qsizetype maxLines) {
+QStringList splitLines(QStringView text, qsizetype maxLines, qsizetype* dropped) {
     QStringList lines;
     qsizetype start = 0;
     const qsizetype n = text.size();
+    if (dropped) *dropped = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
         if (c != u'\r' && c != u'\n') continue;
         lines.append(text.sliced(start, i - start).toString());
-        if (lines.size() >= maxLines) return lines;
+        if (lines.size() >= maxLines) {
+            if (dropped) {
+                // The rest is only counted, as splitting it would count it.
+                if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+                start = i + 1;
+                for (++i; i < n; ++i) {
+                    if (text[i] != u'\r' && text[i] != u'\n') continue;
+                    ++*dropped;
+                    if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+                    start = i + 1;
+                }
+                if (start < n) ++*dropped;
+            }
+            return lines;
+        }
         if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
         start = i + 1;
     }
@@ -122,8 +137,8 @@ QStringList splitFields(QStringView line, std::optional<QChar> delimiter) {
     return fields;
 }
 
-QList<QStringList> parse(QStringView text) {
-    const QStringList lines = splitLines(text);
+QList<QStringList> parse(QStringView text, qsizetype* dropped) {
+    const QStringList lines = splitLines(text, MaxLines, dropped);
     QList<QStringList> out;
     if (lines.isEmpty()) return out;
     const auto delimiter = detectDelimiter(lines[0], lines.size() > 1 ? QStringView(lines[1]) : QStringView());

@@ -16,8 +16,9 @@ inline constexpr int MaxFields = 1024;
 // far beyond any recorder, while a file of empty lines would cost memory per line.
 inline constexpr qsizetype MaxLines = 1000000;
 
-// Splits at CR, LF or CR LF; a final line break starts no new line.
-QStringList splitLines(QStringView text, qsizetype maxLines = MaxLines);
+// Splits at CR, LF or CR LF; a final line break starts no new line. The lines past
+// `maxLines` are counted into `dropped` (when given).
+QStringList splitLines(QStringView text, qsizetype maxLines = MaxLines, qsizetype* dropped = nullptr);
 
 // The candidates in order of preference.
 inline constexpr char16_t Candidates[] = {u',', u';', u'#', u'\t', u'|', u'@', u'*', u'-', u'+', u'&'};
@@ -33,7 +34,8 @@ std::optional<QChar> detectDelimiter(QStringView line1, QStringView line2);
 // The fields of one line (at least one, at most MaxFields).
 QStringList splitFields(QStringView line, std::optional<QChar> delimiter);
 
-// The whole file text: one field list per line; no lines for an empty text.
-QList<QStringList> parse(QStringView text);
+// The whole file text: one field list per line; no lines for an empty text. The lines
+// past MaxLines, the newest calls of a recorder that appends, are counted into `dropped`.
+QList<QStringList> parse(QStringView text, qsizetype* dropped = nullptr);
 
 } // namespace drevan::book::lostcsv

@@ -5,10 +5,10 @@
 #include "platform/Errors.h"
 #include "platform/LongSteps.h"
 #include "platform/NativePath.h"
+#include "platform/SafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -182,27 +182,20 @@ BookLoadResult PhoneBook::loadFile(const QString& nativePath) {
         result.error = QStringLiteral("no folder for the phone book");
         return result;
     }
-    QFile file(nativePath);
-    if (!file.exists()) {
+    const files::ReadResult read = files::readRegularFile(nativePath, MaxBookFileBytes);
+    if (read.status == files::ReadResult::Status::Missing) {
         result.error = QStringLiteral("no phone book file");
         return result;
     }
     result.fileExisted = true;
     m_loadedPath = canonical(nativePath);
     m_loadIncomplete = true;
-    if (file.size() > MaxBookFileBytes) {
-        result.error = QStringLiteral("file too large");
+    if (!read.ok()) {
+        result.error = read.status == files::ReadResult::Status::TooLarge ? QStringLiteral("file too large")
+                                                                          : read.error;
         return result;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = file.errorString();
-        return result;
-    }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.error = file.errorString();
-        return result;
-    }
+    const QByteArray& data = read.bytes;
     BookLoadResult applied = loadBytes(data);
     applied.path = nativePath;
     applied.fileExisted = true;
@@ -234,6 +227,10 @@ bool PhoneBook::saveFile(const QString& nativePath, QString* error) {
     if (nativePath.isEmpty()) return failed(QStringLiteral("no folder for the phone book"));
     Q_EMIT aboutToUse();
     const QByteArray bytes = toBytes();
+    // Nothing but a regular file is copied or replaced: a FIFO in its place would hold
+    // the copy for ever.
+    QString why;
+    if (files::saveTarget(nativePath, &why).isEmpty()) return failed(why);
     // A file that did not load completely, or one this book was not loaded from, may hold
     // rows the user still wants: it is kept beside the new one.
     if (QFileInfo::exists(nativePath) && (m_loadIncomplete || canonical(nativePath) != m_loadedPath)) {
@@ -242,14 +239,8 @@ bool PhoneBook::saveFile(const QString& nativePath, QString* error) {
         if (!QFile::copy(nativePath, backup))
             return failed(QStringLiteral("cannot keep the previous file as %1").arg(backup));
     }
-    QSaveFile file(nativePath);
-    if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return failed(why);
-    }
-    if (!file.commit()) return failed(file.errorString());
+    // The book holds names and addresses: a new file is readable by its owner only.
+    if (!files::replaceFile(nativePath, bytes, files::Privacy::OwnerOnly, &why)) return failed(why);
     m_loadedPath = canonical(nativePath);
     m_loadIncomplete = false;
     return true;

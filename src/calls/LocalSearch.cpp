@@ -4,6 +4,7 @@
 #include "platform/Codec.h"
 #include "platform/Errors.h"
 #include "platform/NativePath.h"
+#include "platform/SafeFile.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -90,11 +91,16 @@ bool matchesMask(std::string_view name, const QString& mask) {
 // Plain readdir with the entry's type costs a fraction of a QFileInfo per entry; only
 // links and file systems that give no type are asked with stat. Links count as what
 // they point to, as for any file reader.
-FolderNames matchingNames(const QString& native, const QString& mask) {
+FolderNames matchingNames(const QString& native, const QString& mask, QString* error) {
     FolderNames found;
     if (native.isEmpty()) return found;
     DIR* dir = ::opendir(QFile::encodeName(native).constData());
-    if (!dir) return found;
+    if (!dir) {
+        // A folder that is not there is no fault (a unit without a slave); any other
+        // cause is told.
+        if (errno != ENOENT && error) *error = files::errorText(errno);
+        return found;
+    }
     const int fd = ::dirfd(dir);
     while (const dirent* e = ::readdir(dir)) {
         if (e->d_type != DT_REG) {
@@ -143,7 +149,7 @@ int compareFolded(const SortKey& a, const SortKey& b, std::string_view fa, std::
 }
 
 struct SortedName {
-    QString text; // `prefix` and the name
+    QString text;      // `prefix` and the name
     quint32 index = 0; // in `found`
 };
 
@@ -253,11 +259,11 @@ QString nativeFolder(const QString& location) {
 }
 
 // The record files of a folder with their size and local last-write time, in name order.
-QList<FileDetails> listRecordFiles(const QString& windowsFolder, const QString& mask) {
+QList<FileDetails> listRecordFiles(const QString& windowsFolder, const QString& mask, QString* error) {
     QList<FileDetails> found;
     const QString location = folderWithSlash(windowsFolder);
     const QString native = nativeFolder(location);
-    const FolderNames names = matchingNames(native, mask);
+    const FolderNames names = matchingNames(native, mask, error);
     const QByteArray folderBytes = QFile::encodeName(native);
     found.reserve(qsizetype(names.spans.size()));
     for (SortedName& name : sortedNames(names, QString())) {
@@ -275,10 +281,10 @@ QList<FileDetails> listRecordFiles(const QString& windowsFolder, const QString& 
 // The recordings of a folder, each as its full Windows-form path, in name order. A
 // recording is only ever named: size and time would cost a stat and a time-zone
 // conversion per file, most of listing a recordings folder.
-void listRecordings(const QString& windowsFolder, QStringList& out) {
+void listRecordings(const QString& windowsFolder, QStringList& out, QString* error) {
     const QString location = folderWithSlash(windowsFolder);
     std::vector<SortedName> files =
-        sortedNames(matchingNames(nativeFolder(location), recordingFileMask()), location);
+        sortedNames(matchingNames(nativeFolder(location), recordingFileMask(), error), location);
     out.reserve(out.size() + qsizetype(files.size()));
     for (SortedName& file : files)
         out.append(std::move(file.text));
@@ -286,8 +292,12 @@ void listRecordings(const QString& windowsFolder, QStringList& out) {
 
 } // namespace
 
-QList<FileDetails> findFiles(const QString& windowsFolder, const QString& mask) {
-    return listRecordFiles(windowsFolder, mask);
+qsizetype appendRecordFileLines(QByteArrayView bytes, const QString& suffix, QStringList& out) {
+    return appendLines(codec::decodeWithBom(bytes), suffix, out);
+}
+
+QList<FileDetails> findFiles(const QString& windowsFolder, const QString& mask, QString* error) {
+    return listRecordFiles(windowsFolder, mask, error);
 }
 
 QStringList recordFolders(const FPathList& p) {
@@ -310,17 +320,28 @@ QStringList recordingFolders(const FPathList& p) {
 }
 
 std::optional<QStringList> LocalSearch(const FPathList& paths, const LocalSearchHooks& hooks) {
+    auto tell = [&](const QString& text) {
+        if (hooks.notice) hooks.notice(text);
+    };
+    auto tellFolder = [&](const QString& folder, const QString& error) {
+        if (!error.isEmpty()) tell(QStringLiteral("Cannot open folder \"%1\". %2").arg(folder, error));
+    };
     LocalSearchResults results;
     for (const QString& folder : recordFolders(paths)) {
-        for (const FileDetails& file : findFiles(folder, recordFileMask()))
+        QString error;
+        for (const FileDetails& file : findFiles(folder, recordFileMask(), &error))
             FindFileFileMatch(recordFileMask(), file, results);
+        tellFolder(folder, error);
     }
     if (results.recordFiles.isEmpty()) return std::nullopt;
     if (!breathe(hooks)) return std::nullopt;
 
     // Straight to the list the file-found event fills for this mask.
-    for (const QString& folder : recordingFolders(paths))
-        listRecordings(folder, results.audioFiles);
+    for (const QString& folder : recordingFolders(paths)) {
+        QString error;
+        listRecordings(folder, results.audioFiles, &error);
+        tellFolder(folder, error);
+    }
     if (!breathe(hooks)) return std::nullopt;
 
     if (hooks.clearDisplay) hooks.clearDisplay();
@@ -331,22 +352,23 @@ std::optional<QStringList> LocalSearch(const FPathList& paths, const LocalSearch
     qsizetype dataLines = 0;
     for (const FileDetails& file : std::as_const(results.recordFiles)) {
         // Opened by the bytes of its name, which need not be a text the system's encoding
-        // gives back.
-        QFile f;
-        const int fd = ::open(file.nativeBytes.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-            const QString reason = fd < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : f.errorString();
-            if (fd >= 0 && !f.isOpen()) ::close(fd);
-            throw AppError(AppError::Kind::FileOpen,
-                           QStringLiteral("Cannot open file \"%1\". %2").arg(file.location + file.name, reason));
+        // gives back; only a regular file, and no more of it than the cap.
+        const files::ReadResult read = files::readRegularFile(file.nativeBytes, hooks.maxRecordFileBytes);
+        if (read.status == files::ReadResult::Status::TooLarge) {
+            tell(QStringLiteral("A(z) \"%1\" hívásfájl túl nagy (több mint %2 bájt), kimaradt a listából.")
+                     .arg(file.location + file.name)
+                     .arg(hooks.maxRecordFileBytes));
+            continue;
         }
-        const QByteArray bytes = f.readAll();
-        if (f.error() != QFileDevice::NoError)
-            throw AppError(AppError::Kind::FileOpen, QStringLiteral("Cannot read file \"%1\". %2")
-                                                         .arg(file.location + file.name, f.errorString()));
+        if (!read.ok())
+            throw AppError(AppError::Kind::FileOpen,
+                           QStringLiteral("Cannot open file \"%1\". %2")
+                               .arg(file.location + file.name,
+                                    read.error.isEmpty() ? files::errorText(ENOENT) : read.error));
+        const QByteArray& bytes = read.bytes;
         // The short date format the program sets at start, of the local last-write time.
         const QString suffix = QLatin1Char(',') + formatCallDate(file.modifiedTime.toLocalTime().date());
-        dataLines += appendLines(codec::decodeWithBom(bytes), suffix, reply);
+        dataLines += appendRecordFileLines(bytes, suffix, reply);
     }
     reply[1] = QString::number(dataLines);
 

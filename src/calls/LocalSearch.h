@@ -30,6 +30,14 @@ struct LocalSearchHooks {
     std::function<bool()> breathe;
     // Empties the raw-reply display before the reply is written.
     std::function<void()> clearDisplay;
+    // Told, with a text that names the file or folder and the cause, of a folder that
+    // exists but cannot be listed and of a record file skipped for its size; the
+    // search goes on without it.
+    std::function<void(const QString&)> notice;
+    // A record file holds a day or so of one unit's calls; one larger than this (the
+    // default: more than a million calls) is no record file and is skipped, with a
+    // notice.
+    qint64 maxRecordFileBytes = qint64(256) << 20;
 };
 
 // The file masks of the two searches.
@@ -53,18 +61,24 @@ struct LocalSearchResults {
 void FindFileFileMatch(const QString& mask, const FileDetails& file, LocalSearchResults& results);
 
 // Files of one folder that match the mask (letter case ignored), no sub-folders, in
-// name order (letter case ignored). A missing or unreadable folder gives no files.
-QList<FileDetails> findFiles(const QString& windowsFolder, const QString& mask);
+// name order (letter case ignored). A missing or unreadable folder gives no files; the
+// cause of an unreadable one goes to `error` (when given).
+QList<FileDetails> findFiles(const QString& windowsFolder, const QString& mask, QString* error = nullptr);
 
 // The folders searched for record files and for recordings, in search order. An empty
 // data folder names no folder.
 QStringList recordFolders(const FPathList& paths);
 QStringList recordingFolders(const FPathList& paths);
 
+// The reply lines of one record file's bytes: decoded (a byte-order mark, else the 8-bit
+// code page), split at CR, LF or CR LF with empty lines left out, each followed by
+// `suffix`. Returns how many were appended.
+qsizetype appendRecordFileLines(QByteArrayView bytes, const QString& suffix, QStringList& out);
+
 // Runs the search over `paths` and returns the reply lines: "datfiles", N, N record
 // lines each followed by "," and its file's date, "wavs", M, M recording paths.
 // Returns nothing when no record file exists or the search was aborted. A record file
-// that cannot be read raises AppError (kind FileOpen).
+// that cannot be read raises AppError (kind FileOpen) naming the cause.
 std::optional<QStringList> LocalSearch(const FPathList& paths, const LocalSearchHooks& hooks = {});
 
 } // namespace drevan::calls

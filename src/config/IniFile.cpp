@@ -1,10 +1,9 @@
 #include "config/IniFile.h"
 
 #include "platform/Codec.h"
+#include "platform/SafeFile.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QHash>
 
 namespace drevan {
 namespace {
@@ -33,19 +32,13 @@ QString oneLine(QString value) {
 
 IniFile::LoadStatus IniFile::load(const QString& path, QString* error) {
     clear();
-    const QFileInfo info(path);
-    if (!info.exists()) return LoadStatus::Missing;
-    QFile f(path);
-    if (info.isDir() || !f.open(QIODevice::ReadOnly)) {
-        if (error) *error = info.isDir() ? QStringLiteral("%1 is a folder").arg(path) : f.errorString();
+    const files::ReadResult r = files::readRegularFile(path, MaxFileBytes);
+    if (r.status == files::ReadResult::Status::Missing) return LoadStatus::Missing;
+    if (!r.ok()) {
+        if (error) *error = r.error;
         return LoadStatus::Unreadable;
     }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        if (error) *error = f.errorString();
-        return LoadStatus::Unreadable;
-    }
-    parse(bytes);
+    parse(r.bytes);
     return LoadStatus::Loaded;
 }
 
@@ -59,7 +52,10 @@ void IniFile::parse(QByteArrayView bytes) {
         ++marks;
     const QStringView all = QStringView(text).sliced(marks);
 
-    Section* current = nullptr;
+    // Every header looks its name up: by a table, so that a file of many sections is read
+    // in time linear in its length.
+    QHash<QString, qsizetype> byName;
+    qsizetype current = -1;
     qsizetype pos = 0;
     while (pos <= all.size()) {
         qsizetype end = pos;
@@ -74,18 +70,22 @@ void IniFile::parse(QByteArrayView bytes) {
         if (line.isEmpty() || line.front() == QLatin1Char(';')) continue;
         if (line.front() == QLatin1Char('[') && line.back() == QLatin1Char(']') && line.size() >= 2) {
             const QString name = trimmed(line.sliced(1, line.size() - 2)).toString();
-            current = findSection(name);
-            if (!current) {
+            const QString folded = name.toCaseFolded();
+            const auto known = byName.constFind(folded);
+            if (known != byName.constEnd()) {
+                current = *known;
+            } else {
+                current = m_sections.size();
+                byName.insert(folded, current);
                 m_sections.append(Section{name, {}});
-                current = &m_sections.last();
             }
             continue;
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (!current || eq < 0) continue;
+        if (current < 0 || eq < 0) continue;
         const QString key = trimmed(line.first(eq)).toString();
         if (key.isEmpty()) continue;
-        current->entries.append(Entry{key, trimmed(line.sliced(eq + 1)).toString()});
+        m_sections[current].entries.append(Entry{key, trimmed(line.sliced(eq + 1)).toString()});
     }
 }
 
@@ -104,22 +104,8 @@ QByteArray IniFile::serialize() const {
 }
 
 bool IniFile::save(const QString& path, QString* error) const {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    const QByteArray bytes = serialize();
-    if (f.write(bytes) != bytes.size()) {
-        if (error) *error = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    return true;
+    // Settings hold a user's last password: a new file is its owner's alone.
+    return files::replaceFile(path, serialize(), files::Privacy::OwnerOnly, error);
 }
 
 const IniFile::Section* IniFile::findSection(const QString& name) const {

@@ -25,13 +25,19 @@ class IniFile {
         Unreadable // the file exists but could not be read; the object stays empty
     };
 
+    // Larger files are not settings files; they are not read.
+    static constexpr qint64 MaxFileBytes = qint64(16) << 20;
+
+    // Reads only a regular file (a link to one is followed) of at most MaxFileBytes.
     LoadStatus load(const QString& path, QString* error = nullptr);
     // Replaces the content with what `bytes` holds. Never fails: lines that make no
     // sense (no '=', no section yet, empty name) are skipped.
     void parse(QByteArrayView bytes);
     QByteArray serialize() const;
     // Atomic: the bytes go to a temporary file in the same folder, which then replaces
-    // `path`. On failure the old file is left as it was and `error` says why.
+    // `path`. On failure the old file is left as it was and `error` says why. Only a
+    // regular file is replaced (a link to one is followed); a new file is made readable
+    // by its owner only.
     bool save(const QString& path, QString* error = nullptr) const;
 
     void clear() { m_sections.clear(); }

@@ -69,7 +69,9 @@ ExportSettings defaultExportSettings() {
 QString Save_RegData(const ExportSettings& values, bool drevanIsOk, const QString& userStorePath) {
     RegistryFile store(userStorePath);
     // Rewriting a store that could not be read would lose whatever else it holds.
-    if (!store.load()) return QStringLiteral("Cannot read the registry file \"%1\".").arg(userStorePath);
+    if (!store.load())
+        return QStringLiteral("Cannot read the registry file \"%1\". %2")
+            .arg(userStorePath, store.loadError());
     const QString k = exportKey(drevanIsOk);
     store.createKey(k);
     store.writeString(k, QStringLiteral("toDOC"), values.toDOC);

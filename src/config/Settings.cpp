@@ -68,6 +68,13 @@ IniFile::LoadStatus SettingsFile::load(Settings& out) {
     out.stored.PathSlave = ini.readString(kPath, QStringLiteral("SlvP"));
     out.stored.TBookPath = ini.readString(kPath, QStringLiteral("Book"));
     out.stored.LostCalls = ini.readString(kPath, QStringLiteral("Lost"));
+    auto positive = [&](const char* key) {
+        bool ok = false;
+        const qint64 v = ini.readString(kData, QString::fromLatin1(key)).trimmed().toLongLong(&ok);
+        return ok && v > 0 ? v : 0;
+    };
+    out.maxReplyBytes = positive("MaxReplyBytes");
+    out.maxReplyLines = positive("MaxReplyLines");
     // Off-line work from the stored set needs the recordings folders too.
     out.stored.deriveRecordPaths();
     return status;
@@ -96,14 +103,10 @@ bool SettingsFile::save(const Settings& s, const FPathList& paths) {
     ini.writeInteger(kUser, QStringLiteral("Access"), qint32(s.userAccess));
     ini.writeBool(kUser, QStringLiteral("Auto"), s.autoLogin);
 
-    const bool isNew = !QFileInfo::exists(m_fileName);
     if (!ini.save(m_fileName, &error))
         throw AppError(
             AppError::Kind::FileCreate,
             QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(m_fileName), error));
-    // The file holds the last password, and its key is no secret: keep a new file to
-    // its owner. An existing file keeps the permissions someone gave it.
-    if (isNew) QFile::setPermissions(m_fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }
 

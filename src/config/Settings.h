@@ -49,6 +49,11 @@ struct Settings {
     bool autoLogin = false;
     // The six stored folders, with the recordings folders derived from the data folders.
     FPathList stored;
+    // Limits of one server reply ("MaxReplyBytes", "MaxReplyLines" of section "Data");
+    // 0, the value when the key is missing or no positive number, means the framer's
+    // defaults. Like "PassPhrase", set by an administrator and never written here.
+    qint64 maxReplyBytes = 0;
+    qint64 maxReplyLines = 0;
 };
 
 class SettingsFile {

@@ -28,6 +28,11 @@ QString decodeLine(QByteArrayView line) {
 }
 } // namespace
 
+void LineFramer::setLimits(qint64 maxFrameBytes, qint64 maxFrameLines) {
+    m_maxBytes = maxFrameBytes < 1 ? DefaultMaxFrameBytes : std::min(maxFrameBytes, HighestFrameBytes);
+    m_maxLines = maxFrameLines < 1 ? DefaultMaxFrameLines : maxFrameLines;
+}
+
 void LineFramer::feed(QByteArrayView bytes) {
     if (bytes.isEmpty()) return;
     m_received += bytes.size();
@@ -36,7 +41,6 @@ void LineFramer::feed(QByteArrayView bytes) {
         // Skip to the CR LF that ends the over-long line; it may straddle two reads.
         if (m_discardEndsInCr && bytes[0] == '\n') {
             pos = 1;
-            m_discarding = false;
         } else {
             const qsizetype end = bytes.indexOf(QByteArrayView("\r\n"));
             if (end < 0) {
@@ -44,29 +48,50 @@ void LineFramer::feed(QByteArrayView bytes) {
                 return;
             }
             pos = end + 2;
-            m_discarding = false;
         }
+        m_discarding = false;
         m_discardEndsInCr = false;
     }
-    m_buffer.append(bytes.sliced(pos));
-
-    qsizetype lineStart = 0;
+    if (!m_partial.isEmpty() && pos < bytes.size()) {
+        // The line begun in an earlier read; its CR LF may straddle the two reads.
+        if (m_partial.endsWith('\r') && bytes[pos] == '\n') {
+            m_partial.chop(1);
+            handleLine(m_partial);
+            ++pos;
+        } else {
+            const qsizetype end = bytes.indexOf(QByteArrayView("\r\n"), pos);
+            if (end < 0) {
+                keepPartialLine(bytes.sliced(pos));
+                return;
+            }
+            // A line too long to keep is thrown away whole.
+            if (m_partial.size() + (end - pos) <= MaxLineBytes) {
+                m_partial.append(bytes.sliced(pos, end - pos));
+                handleLine(m_partial);
+            }
+            pos = end + 2;
+        }
+        m_partial = QByteArray();
+    }
+    // Whole lines straight from the read, without copying them first.
     for (;;) {
-        const qsizetype end = m_buffer.indexOf("\r\n", std::max(m_scanFrom, lineStart));
+        const qsizetype end = bytes.indexOf(QByteArrayView("\r\n"), pos);
         if (end < 0) break;
-        handleLine(QByteArrayView(m_buffer).sliced(lineStart, end - lineStart));
-        lineStart = end + 2;
+        handleLine(bytes.sliced(pos, end - pos));
+        pos = end + 2;
     }
-    m_buffer.remove(0, lineStart);
-    // A CR at the very end may be the first half of the next CR LF.
-    m_scanFrom = m_buffer.endsWith('\r') ? m_buffer.size() - 1 : m_buffer.size();
+    if (pos < bytes.size()) keepPartialLine(bytes.sliced(pos));
+}
 
-    if (m_buffer.size() > MaxLineBytes + 1) {
-        m_discardEndsInCr = m_buffer.endsWith('\r');
+void LineFramer::keepPartialLine(QByteArrayView rest) {
+    if (m_partial.size() + rest.size() > MaxLineBytes + 1) {
+        // Longer than any kept line even without its CR LF: skip to its end.
+        m_discardEndsInCr = rest.back() == '\r';
         m_discarding = true;
-        m_buffer.clear();
-        m_scanFrom = 0;
+        m_partial = QByteArray();
+        return;
     }
+    m_partial.append(rest);
 }
 
 void LineFramer::handleLine(QByteArrayView line) {
@@ -76,14 +101,44 @@ void LineFramer::handleLine(QByteArrayView line) {
     if (m_inFrame) {
         if (isMarker(line, ":end")) {
             m_inFrame = false;
-            m_replies.push_back(resplit(m_current));
-            m_current.clear();
-        } else if (!line.isEmpty()) {
-            m_current.append(decodeLine(line));
+            if (!m_frameDropped) {
+                QStringList reply;
+                reply.reserve(qsizetype(m_lineEnds.size()));
+                const QByteArrayView all(m_frameBytes);
+                quint32 begin = 0;
+                for (const quint32 end : m_lineEnds) {
+                    reply.append(decodeLine(all.sliced(begin, end - begin)));
+                    begin = end;
+                }
+                m_frameBytes = QByteArray();
+                std::vector<quint32>().swap(m_lineEnds);
+                m_replies.push_back(resplit(reply));
+            }
+            m_frameDropped = false;
+        } else if (!line.isEmpty() && !m_frameDropped) {
+            if (m_frameBytes.size() + line.size() > m_maxBytes ||
+                qint64(m_lineEnds.size()) + 1 > m_maxLines) {
+                dropFrame();
+                ++m_dropped;
+                return;
+            }
+            m_frameBytes.append(line);
+            m_lineEnds.push_back(quint32(m_frameBytes.size()));
         }
     } else if (isMarker(line, "data:")) {
         m_inFrame = true;
+        m_frameDropped = false;
     }
+}
+
+void LineFramer::dropFrame() {
+    m_frameBytes = QByteArray();
+    std::vector<quint32>().swap(m_lineEnds);
+    m_frameDropped = true;
+}
+
+qint64 LineFramer::heldBytes() const {
+    return m_partial.capacity() + m_frameBytes.capacity() + qint64(m_lineEnds.capacity() * sizeof(quint32));
 }
 
 QStringList LineFramer::takeReply() {
@@ -94,12 +149,12 @@ QStringList LineFramer::takeReply() {
 }
 
 void LineFramer::reset() {
-    m_buffer.clear();
-    m_scanFrom = 0;
+    m_partial = QByteArray();
     m_discarding = false;
     m_discardEndsInCr = false;
     m_inFrame = false;
-    m_current.clear();
+    dropFrame();
+    m_frameDropped = false;
 }
 
 QStringList LineFramer::resplit(const QStringList& lines) {

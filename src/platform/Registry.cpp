@@ -2,9 +2,7 @@
 
 #include "platform/AppData.h"
 #include "platform/Errors.h"
-
-#include <QFile>
-#include <QSaveFile>
+#include "platform/SafeFile.h"
 
 namespace drevan {
 
@@ -26,13 +24,26 @@ bool RegistryFile::load() {
     m_keys.clear();
     m_keyNames.clear();
     m_valueNames.clear();
-    QFile f(m_path);
-    if (!f.exists()) return true;
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    const files::ReadResult read = files::readRegularFile(m_path, MaxFileBytes);
+    if (read.status == files::ReadResult::Status::Missing) return true;
+    if (!read.ok()) {
+        m_loadError = read.error;
+        return false;
+    }
+    parse(read.bytes);
+    return true;
+}
+
+void RegistryFile::parse(QByteArrayView all) {
+    m_keys.clear();
+    m_keyNames.clear();
+    m_valueNames.clear();
     QString key;
-    const QByteArray all = f.readAll();
-    for (QByteArray rawLine : all.split('\n')) {
-        const QString line = QString::fromUtf8(rawLine).trimmed();
+    for (qsizetype pos = 0; pos <= all.size();) {
+        qsizetype end = all.indexOf('\n', pos);
+        if (end < 0) end = all.size();
+        const QString line = QString::fromUtf8(all.sliced(pos, end - pos)).trimmed();
+        pos = end + 1;
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'))) continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             key = line.mid(1, line.size() - 2).trimmed();
@@ -51,7 +62,6 @@ bool RegistryFile::load() {
             writeString(key, name, value);
         }
     }
-    return true;
 }
 
 bool RegistryFile::keyExists(const QString& key) const { return m_keys.contains(norm(key)); }
@@ -117,17 +127,8 @@ bool RegistryFile::save(QString* error) const {
         }
         out += '\n';
     }
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    f.write(out);
-    if (!f.commit()) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    return true;
+    // The user's own values: a new file is readable by its owner only.
+    return files::replaceFile(m_path, out, files::Privacy::OwnerOnly, error);
 }
 
 } // namespace drevan

@@ -21,8 +21,15 @@ public:
     static QString userFilePath();
 
     const QString& filePath() const { return m_path; }
-    // False when the file exists but cannot be read; a missing file is an empty store.
+    // A larger file is no registry stand-in; it is not read.
+    static constexpr qint64 MaxFileBytes = qint64(16) << 20;
+    // False when the file exists but cannot be read (or is no regular file, or too
+    // large: loadError() says which); a missing file is an empty store.
     bool load();
+    const QString& loadError() const { return m_loadError; }
+    // Replaces the content with what `bytes` hold: "[key path]" lines, each followed by
+    // "name=text" or "name=dword:<hex>" lines; anything else is skipped.
+    void parse(QByteArrayView bytes);
 
     bool keyExists(const QString& key) const;
     // Missing value: std::nullopt. A value of the other type throws AppError(Registry).
@@ -45,6 +52,7 @@ private:
     using Key = QMap<QString, Entry>; // value names, lower case -> entry
     static QString norm(const QString& s) { return s.toLower(); }
     QString m_path;
+    QString m_loadError;
     QMap<QString, Key> m_keys;             // key path, lower case -> values
     QMap<QString, QString> m_keyNames;     // lower case -> as written
     QMap<QString, QMap<QString, QString>> m_valueNames;

@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -18,6 +20,7 @@ using namespace drevan;
 class TestHelpers : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void errorsCountIntoOneBox();
     void stripLineEnd_data();
     void stripLineEnd();
     void bitOf_data();
@@ -189,6 +192,53 @@ void TestHelpers::fileCreateErrorSetsWriteFailed() {
     QCOMPARE(shown.at(1), QStringLiteral("EFCreateError\nCannot create file /x"));
     ErrorHandler::resetForTests();
     ErrorHandler::setPresenter({});
+}
+
+namespace {
+QList<QMessageBox*> visibleBoxes() {
+    QList<QMessageBox*> out;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) out << box;
+    return out;
+}
+} // namespace
+
+// A server that sends fault after fault: one box that counts them, never a stack of
+// boxes that hold the window.
+void TestHelpers::errorsCountIntoOneBox() {
+    ErrorHandler::setPresenter({});
+    ErrorHandler::resetForTests();
+    QMainWindow window;
+    window.show();
+    // Should a box wait for its answer after all, it is answered, and counted.
+    int waited = 0;
+    QTimer guard;
+    guard.setInterval(100);
+    connect(&guard, &QTimer::timeout, this, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++waited;
+            dialog->accept();
+        }
+    });
+    guard.start();
+    for (int i = 0; i < 5; ++i)
+        ErrorHandler::HandleAppException(
+            AppError(AppError::Kind::Reply, QStringLiteral("bad frame %1").arg(i)));
+    guard.stop();
+    QCOMPARE(waited, 0);
+    QCOMPARE(visibleBoxes().size(), 1);
+    QMessageBox* box = visibleBoxes().first();
+    QVERIFY2(box->text().startsWith(QStringLiteral("EReplyError\nbad frame 0")), qPrintable(box->text()));
+    QVERIFY2(box->text().endsWith(QStringLiteral("és további 4 hiba")), qPrintable(box->text()));
+    // The main window closes while the box is up, and the box goes with it.
+    QVERIFY(window.close());
+    QVERIFY(!window.isVisible());
+    QTRY_VERIFY(visibleBoxes().isEmpty());
+    // The next error opens a box of its own.
+    ErrorHandler::HandleAppException(AppError(AppError::Kind::Reply, QStringLiteral("later")));
+    QCOMPARE(visibleBoxes().size(), 1);
+    QCOMPARE(visibleBoxes().first()->text(), QStringLiteral("EReplyError\nlater"));
+    visibleBoxes().first()->close();
 }
 
 QTEST_MAIN(TestHelpers)

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace streambytes;
 
 namespace {
@@ -13,10 +15,11 @@ struct Run {
     int code = -1;
     QString out, err;
 };
-Run cli(const QStringList& args) {
+Run cli(const QStringList& args, int timeoutMs = 30000) {
     QProcess p;
     p.start(QStringLiteral(DREVAN_CLI_PATH), args);
-    p.waitForFinished(30000);
+    if (!p.waitForFinished(timeoutMs))
+        return {-2, {}, QStringLiteral("still running after %1 ms").arg(timeoutMs)};
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 QString write(const QTemporaryDir& dir, const char* name, const QByteArray& data) {
@@ -34,6 +37,8 @@ private Q_SLOTS:
     void book();
     void damagedBook();
     void lost();
+    void specialFiles_data();
+    void specialFiles();
 };
 
 void TestBookCli::book() {
@@ -74,6 +79,45 @@ void TestBookCli::lost() {
     r = cli({QStringLiteral("lost"), write(dir, "empty.csv", QByteArray())});
     QCOMPARE(r.code, 1);
     QVERIFY(r.err.contains(QStringLiteral("empty")));
+}
+
+void TestBookCli::specialFiles_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("book from a FIFO") << "book"
+                                      << "fifo"
+                                      << "FIFO";
+    QTest::newRow("lost calls from a FIFO") << "lost"
+                                            << "fifo"
+                                            << "FIFO";
+    QTest::newRow("book from an endless device") << "book"
+                                                 << "/dev/zero"
+                                                 << "device";
+    QTest::newRow("lost calls from an endless device") << "lost"
+                                                       << "/dev/zero"
+                                                       << "device";
+    QTest::newRow("book from a folder") << "book"
+                                        << "folder"
+                                        << "folder";
+}
+
+// Neither waits for a writer nor reads without end: a clear failure, at once.
+void TestBookCli::specialFiles() {
+    QFETCH(QString, command);
+    QFETCH(QString, file);
+    QFETCH(QString, cause);
+    QTemporaryDir dir;
+    QString path = file;
+    if (file == QLatin1String("fifo")) {
+        path = dir.filePath(QStringLiteral("Tbook.bin"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (file == QLatin1String("folder")) {
+        path = dir.path();
+    }
+    const Run r = cli({command, path}, 10000);
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(cause), qPrintable(r.err));
 }
 
 QTEST_GUILESS_MAIN(TestBookCli)

@@ -55,6 +55,9 @@ private Q_SLOTS:
     void sortOtherColumns();
     void reportedRows();
     void model();
+    void linesPastTheCapAreCounted_data();
+    void linesPastTheCapAreCounted();
+    void linesPastTheCapAreTold();
 };
 
 void TestLostCalls::delimiter_data() {
@@ -129,6 +132,44 @@ void TestLostCalls::lines() {
     QFETCH(QString, text);
     QFETCH(QStringList, expected);
     QCOMPARE(lostcsv::splitLines(text), expected);
+}
+
+void TestLostCalls::linesPastTheCapAreCounted_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<qsizetype>("dropped");
+    QTest::newRow("under the cap") << "a\nb\n" << QStringList{"a", "b"} << qsizetype(0);
+    QTest::newRow("at the cap") << "a\nb\nc" << QStringList{"a", "b", "c"} << qsizetype(0);
+    QTest::newRow("past it, final break") << "a\r\nb\r\nc\r\nd\r\ne\r\n"
+                                          << QStringList{"a", "b", "c"} << qsizetype(2);
+    QTest::newRow("past it, no final break") << "a\nb\nc\r\rd" << QStringList{"a", "b", "c"} << qsizetype(2);
+}
+
+void TestLostCalls::linesPastTheCapAreCounted() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, kept);
+    QFETCH(qsizetype, dropped);
+    qsizetype counted = -1;
+    QCOMPARE(lostcsv::splitLines(text, 3, &counted), kept);
+    QCOMPARE(counted, dropped);
+}
+
+// The recorder appends: the lines past the cap are the newest calls, and the user hears
+// of them.
+void TestLostCalls::linesPastTheCapAreTold() {
+    QByteArray bytes;
+    bytes.reserve((lostcsv::MaxLines + 3) * 8);
+    for (qsizetype i = 0; i < lostcsv::MaxLines + 3; ++i)
+        bytes += "1;2;3\r\n";
+    LostCalls lost;
+    QStringList told;
+    connect(&lost, &LostCalls::linesDropped, this, [&](const QString& text) { told << text; });
+    const LostLoadResult r = lost.loadBytes(bytes);
+    QVERIFY(r.loaded);
+    QCOMPARE(r.droppedLines, qsizetype(3));
+    QCOMPARE(lost.grid().rowCount(), 1 + int(lostcsv::MaxLines));
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(QLatin1String(" 3 sor")), qPrintable(told.first()));
 }
 
 void TestLostCalls::encodings_data() {

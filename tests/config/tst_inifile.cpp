@@ -7,8 +7,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace drevan;
 
@@ -50,6 +56,13 @@ class TestIniFile : public QObject {
     void loadStatus();
     void saveIsAtomic();
     void saveReportsUncreatableFile();
+    void loadsOnlyRegularFiles_data();
+    void loadsOnlyRegularFiles();
+    void savesReplaceOnlyRegularFiles_data();
+    void savesReplaceOnlyRegularFiles();
+    void saveErrorsNameTheCause_data();
+    void saveErrorsNameTheCause();
+    void newFileIsOwnerOnly();
 };
 
 // Each expectation reads "Section/Key=value"; a missing key is written "Section/Key!".
@@ -318,7 +331,8 @@ void TestIniFile::saveIsAtomic() {
     std::signal(SIGXFSZ, oldHandler);
 
     QVERIFY(!ok);
-    QVERIFY(!error.isEmpty());
+    // The cause as the system names it, not a bare "Unknown error".
+    QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error));
     QCOMPARE(readAll(path), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("drevan-lister.ini")});
 
@@ -334,6 +348,145 @@ void TestIniFile::saveReportsUncreatableFile() {
     QString error;
     QVERIFY(!ini.save(dir.filePath(QStringLiteral("plainfile/sub.ini")), &error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestIniFile::loadsOnlyRegularFiles_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to a FIFO") << "link";
+    QTest::newRow("endless device") << "zero";
+}
+
+// A settings file that is a FIFO would wait for a writer for ever; a device would be
+// read without end. Neither is read.
+void TestIniFile::loadsOnlyRegularFiles() {
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo.ini"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QString path = fifo;
+    if (kind == QLatin1String("link")) {
+        path = dir.filePath(QStringLiteral("link.ini"));
+        QVERIFY(QFile::link(fifo, path));
+    } else if (kind == QLatin1String("zero")) {
+        path = QStringLiteral("/dev/zero");
+    }
+    // Should the load wait on the FIFO after all, a writer comes by and ends it, so that
+    // the fault shows as a wrong status instead of a hung test.
+    std::thread unblock([fifo, tries = kind == QLatin1String("zero") ? 0 : 30] {
+        for (int i = 0; i < tries; ++i) {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                [[maybe_unused]] const ssize_t n = ::write(fd, "[Data]\r\n", 8);
+                ::close(fd);
+                return;
+            }
+            ::usleep(100 * 1000);
+        }
+    });
+    IniFile ini;
+    QString error;
+    const IniFile::LoadStatus status = ini.load(path, &error);
+    unblock.join();
+    QCOMPARE(status, IniFile::LoadStatus::Unreadable);
+    QVERIFY2(error.contains(kind == QLatin1String("zero") ? QLatin1String("device") : QLatin1String("FIFO")),
+             qPrintable(error));
+}
+
+void TestIniFile::savesReplaceOnlyRegularFiles_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("regular file") << "file" << true;
+    QTest::newRow("link to a regular file: the file is replaced, the link stays") << "link" << true;
+    QTest::newRow("FIFO") << "fifo" << false;
+    QTest::newRow("link to a FIFO") << "linkfifo" << false;
+    QTest::newRow("link to nothing") << "dangling" << false;
+    QTest::newRow("folder") << "folder" << false;
+}
+
+void TestIniFile::savesReplaceOnlyRegularFiles() {
+    QFETCH(QString, kind);
+    QFETCH(bool, saved);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("target"));
+    const QString path = dir.filePath(QStringLiteral("drevan-lister.ini"));
+    if (kind == QLatin1String("file")) writeAll(path, "old");
+    if (kind == QLatin1String("link") || kind == QLatin1String("linkfifo") ||
+        kind == QLatin1String("dangling"))
+        QVERIFY(QFile::link(target, path));
+    if (kind == QLatin1String("link")) writeAll(target, "old");
+    if (kind == QLatin1String("fifo")) QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    if (kind == QLatin1String("linkfifo")) QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+    if (kind == QLatin1String("folder")) QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("drevan-lister.ini")));
+    struct stat before {};
+    const bool targetExisted = ::stat(QFile::encodeName(path).constData(), &before) == 0;
+
+    IniFile ini;
+    ini.writeString(QStringLiteral("Data"), QStringLiteral("Port"), QStringLiteral("23"));
+    QString error;
+    QCOMPARE(ini.save(path, &error), saved);
+    if (saved) {
+        QCOMPARE(readAll(path), ini.serialize());
+        QCOMPARE(QFileInfo(path).isSymLink(), kind == QLatin1String("link"));
+    } else {
+        QVERIFY(!error.isEmpty());
+        // Whatever stood there is still what it was.
+        struct stat after {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &after) == 0, targetExisted);
+        if (targetExisted) QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+        if (kind == QLatin1String("dangling")) QVERIFY(!QFileInfo::exists(target));
+    }
+    // No temporary file left behind either way.
+    for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden))
+        QVERIFY2(!name.contains(QLatin1String(".tmp")), qPrintable(name));
+}
+
+void TestIniFile::saveErrorsNameTheCause_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("name too long") << "long" << QString::fromLocal8Bit(std::strerror(ENAMETOOLONG));
+    QTest::newRow("link loop") << "loop" << QString::fromLocal8Bit(std::strerror(ELOOP));
+}
+
+void TestIniFile::saveErrorsNameTheCause() {
+    QFETCH(QString, kind);
+    QFETCH(QString, cause);
+    QTemporaryDir dir;
+    QString path;
+    if (kind == QLatin1String("long")) {
+        path = dir.filePath(QString(300, QLatin1Char('n')) + QStringLiteral(".ini"));
+    } else {
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("b")), dir.filePath(QStringLiteral("a"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("b"))));
+        path = dir.filePath(QStringLiteral("a"));
+    }
+    IniFile ini;
+    ini.writeString(QStringLiteral("Data"), QStringLiteral("Port"), QStringLiteral("23"));
+    QString error;
+    QVERIFY(!ini.save(path, &error));
+    QVERIFY2(error.contains(cause), qPrintable(error));
+}
+
+// The settings hold the last password: a new file is its owner's alone, and one that
+// exists keeps the permissions it was given.
+void TestIniFile::newFileIsOwnerOnly() {
+    QTemporaryDir dir;
+    const mode_t oldMask = ::umask(022);
+    IniFile ini;
+    ini.writeString(QStringLiteral("User"), QStringLiteral("LastUser"), QStringLiteral("x"));
+    const QString fresh = dir.filePath(QStringLiteral("new.ini"));
+    const bool savedNew = ini.save(fresh);
+    const QString shared = dir.filePath(QStringLiteral("shared.ini"));
+    writeAll(shared, "");
+    ::chmod(QFile::encodeName(shared).constData(), 0640);
+    const bool savedOld = ini.save(shared);
+    ::umask(oldMask);
+    QVERIFY(savedNew && savedOld);
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(fresh).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0600));
+    QCOMPARE(::stat(QFile::encodeName(shared).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0640));
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

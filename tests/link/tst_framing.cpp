@@ -41,6 +41,9 @@ class TestFraming : public QObject {
     void resetDropsThePartialReplyOnly();
     void repliesQueueInOrder();
     void bytesCountAcrossResets();
+    void frameLimits_data();
+    void frameLimits();
+    void endlessFrameIsHeldCompactlyAndGivenBack();
 };
 
 void TestFraming::frames_data() {
@@ -139,6 +142,70 @@ void TestFraming::bytesCountAcrossResets() {
     framer.reset();
     framer.feed("data:\r\n:end\r\n");
     QCOMPARE(framer.receivedBytes(), qint64(7 + 13));
+}
+
+void TestFraming::frameLimits_data() {
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<qint64>("maxLines");
+    QTest::addColumn<bool>("kept");
+    // The frame below: three lines of 3, 4 and 3 bytes.
+    QTest::newRow("at both limits") << qint64(10) << qint64(3) << true;
+    QTest::newRow("one byte over") << qint64(9) << qint64(3) << false;
+    QTest::newRow("one line over") << qint64(10) << qint64(2) << false;
+}
+
+void TestFraming::frameLimits() {
+    QFETCH(qint64, maxBytes);
+    QFETCH(qint64, maxLines);
+    QFETCH(bool, kept);
+    const QByteArray big = "data:\r\nabc\r\ndefg\r\nhij\r\n:end\r\n";
+    const QByteArray stream = "data:\r\nx\r\n:end\r\n" + big + "data:\r\ny\r\n:end\r\n";
+    for (qsizetype size : {0, 1, 5}) {
+        LineFramer framer;
+        framer.setLimits(maxBytes, maxLines);
+        for (qsizetype i = 0; i < stream.size(); i += size ? size : stream.size())
+            framer.feed(
+                QByteArrayView(stream).sliced(i, std::min(size ? size : stream.size(), stream.size() - i)));
+        Replies expected{{"x"}};
+        if (kept) expected << QStringList{"abc", "defg", "hij"};
+        expected << QStringList{"y"};
+        // The lines after the limit are no reply of their own, and the frames around
+        // the dropped one are whole.
+        QCOMPARE(drain(framer), expected);
+        QCOMPARE(framer.takeDroppedFrames(), kept ? 0 : 1);
+        QCOMPARE(framer.takeDroppedFrames(), 0);
+    }
+}
+
+void TestFraming::endlessFrameIsHeldCompactlyAndGivenBack() {
+    // A server that opens a frame and sends short lines for ever.
+    LineFramer framer;
+    framer.setLimits(4 << 20, 0);
+    QByteArray chunk;
+    for (int i = 0; i < 4096; ++i)
+        chunk += "1234567\r\n";
+    framer.feed("data:\r\n");
+    qint64 fed = 0;
+    while (fed < (3 << 20)) {
+        framer.feed(chunk);
+        fed += chunk.size();
+    }
+    // The kept bytes and a 4-byte offset per line, with room to grow.
+    QVERIFY2(framer.heldBytes() <= 3 * fed, qPrintable(QString::number(framer.heldBytes())));
+    QCOMPARE(framer.takeDroppedFrames(), 0);
+    while (fed < (8 << 20)) {
+        framer.feed(chunk);
+        fed += chunk.size();
+    }
+    QCOMPARE(framer.takeDroppedFrames(), 1);
+    QCOMPARE(framer.heldBytes(), qint64(0)); // dropped: nothing kept while the rest runs out
+    QVERIFY(framer.inFrame());
+    framer.feed(":end\r\ndata:\r\nnext\r\n");
+    QVERIFY(framer.heldBytes() > 0);
+    framer.reset(); // the connection closed
+    QCOMPARE(framer.heldBytes(), qint64(0));
+    framer.feed("data:\r\nz\r\n:end\r\n");
+    QCOMPARE(drain(framer), Replies{{"z"}});
 }
 
 QTEST_GUILESS_MAIN(TestFraming)

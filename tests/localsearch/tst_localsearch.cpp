@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -74,6 +76,9 @@ class TestLocalSearch : public QObject {
     void abortDuringSearch();
     void unreadableRecordFile();
     void fileMatchByMask();
+    void oversizedRecordFileIsSkippedAndNamed();
+    void unlistableFolderNamesTheCause_data();
+    void unlistableFolderNamesTheCause();
 };
 
 void TestLocalSearch::replyInFolderOrder() {
@@ -217,14 +222,15 @@ void TestLocalSearch::namesInTheCodePage() {
         QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
         ::close(fd);
     };
-    rawFile("M/Incall/\xe9j.dat", "\xe9\r\n");       // "éj.dat" holding "é"
+    rawFile("M/Incall/\xe9j.dat", "\xe9\r\n");  // "éj.dat" holding "é"
     rawFile("M/Voicelogs/h\xedv\xe1s.wav", ""); // "hívás.wav"
     const FPathList p = t.paths("M", "");
     const auto reply = LocalSearch(p);
     QVERIFY(reply);
     const QString today = formatCallDate(QDate::currentDate());
-    QCOMPARE(*reply, (QStringList{"datfiles", "2", "a,2024. 01. 01.", QStringLiteral("é,") + today, "wavs", "2",
-                                  p.RecordPath_M + QStringLiteral("hívás.wav"), p.RecordPath_M + "x.wav"}));
+    QCOMPARE(*reply,
+             (QStringList{"datfiles", "2", "a,2024. 01. 01.", QStringLiteral("é,") + today, "wavs", "2",
+                          p.RecordPath_M + QStringLiteral("hívás.wav"), p.RecordPath_M + "x.wav"}));
 }
 
 void TestLocalSearch::linesAndEncodings_data() {
@@ -323,12 +329,63 @@ void TestLocalSearch::fileMatchByMask() {
     LocalSearchResults results;
     const FileDetails file{"C:\\M\\Incall\\", "1.dat", "/x/1.dat", "/x/1.dat", 3, QDateTime()};
     FindFileFileMatch(recordFileMask(), file, results);
-    FindFileFileMatch(recordingFileMask(), {"C:\\M\\Voicelogs\\", "a.wav", "/x/a.wav", "/x/a.wav", 0, QDateTime()},
-                      results);
+    FindFileFileMatch(recordingFileMask(),
+                      {"C:\\M\\Voicelogs\\", "a.wav", "/x/a.wav", "/x/a.wav", 0, QDateTime()}, results);
     FindFileFileMatch(QStringLiteral("*.*"), file, results);
     QCOMPARE(results.recordFiles.size(), 1);
     QCOMPARE(results.recordFiles[0].name, QStringLiteral("1.dat"));
     QCOMPARE(results.audioFiles, QStringList{"C:\\M\\Voicelogs\\a.wav"});
+}
+
+void TestLocalSearch::oversizedRecordFileIsSkippedAndNamed() {
+    RecorderTree t;
+    t.writeFile("M/Incall/1.dat", "s1\r\ne1\r\n", day(2024, 1, 1));
+    t.writeFile("M/Incall/2.dat", QByteArray(64, 'x') + "\r\n" + QByteArray(64, 'y') + "\r\n",
+                day(2024, 1, 2));
+    t.writeFile("M/Incall/3.dat", "s3\r\ne3\r\n", day(2024, 1, 3));
+    QStringList notices;
+    LocalSearchHooks hooks;
+    hooks.notice = [&](const QString& text) { notices << text; };
+    hooks.maxRecordFileBytes = 100;
+    const auto reply = LocalSearch(t.paths("M", ""), hooks);
+    QVERIFY(reply);
+    // The rest of the folder is listed; the big file is named.
+    QCOMPARE(reply->mid(0, 6), (QStringList{"datfiles", "4", "s1,2024. 01. 01.", "e1,2024. 01. 01.",
+                                            "s3,2024. 01. 03.", "e3,2024. 01. 03."}));
+    QCOMPARE(notices.size(), 1);
+    QVERIFY2(notices.first().contains(QLatin1String("\\Incall\\2.dat")), qPrintable(notices.first()));
+}
+
+void TestLocalSearch::unlistableFolderNamesTheCause_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("cause");
+    QTest::newRow("link loop") << "loop" << int(ELOOP);
+    QTest::newRow("name too long") << "long" << int(ENAMETOOLONG);
+}
+
+// A folder that is there but cannot be listed is not "no record file": the cause is told.
+void TestLocalSearch::unlistableFolderNamesTheCause() {
+    QFETCH(QString, kind);
+    QFETCH(int, cause);
+    RecorderTree t;
+    t.writeFile("S/Incall/1.dat", "s1\r\ne1\r\n", day(2024, 1, 1));
+    FPathList p = t.paths("M", "S");
+    if (kind == QLatin1String("loop")) {
+        QVERIFY(QDir().mkpath(t.data("M")));
+        QVERIFY(QFile::link(t.data("M") + "/Outcall", t.data("M") + "/Incall"));
+        QVERIFY(QFile::link(t.data("M") + "/Incall", t.data("M") + "/Outcall"));
+    } else {
+        p.PathMaster = t.data(QString(300, QLatin1Char('m')));
+        p.deriveRecordPaths();
+    }
+    QStringList notices;
+    LocalSearchHooks hooks;
+    hooks.notice = [&](const QString& text) { notices << text; };
+    const auto reply = LocalSearch(p, hooks);
+    QVERIFY(reply); // the slave's calls are listed
+    QVERIFY(!notices.isEmpty());
+    for (const QString& n : std::as_const(notices))
+        QVERIFY2(n.contains(QString::fromLocal8Bit(std::strerror(cause))), qPrintable(n));
 }
 
 int main(int argc, char** argv) {

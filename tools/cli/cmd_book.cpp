@@ -67,6 +67,8 @@ int runLost(const QStringList& args) {
         return 2;
     }
     drevan::book::LostCalls lost;
+    QObject::connect(&lost, &drevan::book::LostCalls::linesDropped,
+                     [&err](const QString& text) { err << "drevan-cli lost: " << text << "\n"; });
     const drevan::book::LostLoadResult r = lost.loadFile(rest.first());
     if (sorted) lost.sortByColumn(drevan::book::LostCalls::DateColumn, Qt::DescendingOrder);
     printGrid(lost.grid(), out);

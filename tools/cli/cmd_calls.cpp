@@ -3,6 +3,7 @@
 // list builder and the filters make the list, and the list is printed as the call-list
 // page shows it.
 #include "CliCommand.h"
+#include "Utf8Writer.h"
 
 #include "book/PhoneBook.h"
 #include "calls/CallList.h"
@@ -167,15 +168,7 @@ bool writeExports(const Options& o, const CallListModel& model, QTextStream& err
     return true;
 }
 
-QString cellText(QString text) {
-    // One listed row is one line of tab-separated cells, whatever a record held.
-    for (QChar& c : text)
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) c = QLatin1Char(' ');
-    return text;
-}
-
 int runCalls(const QStringList& args) {
-    QTextStream out(stdout);
     QTextStream err(stderr);
     Options o;
     if (const auto problem = parse(args, o)) {
@@ -199,7 +192,9 @@ int runCalls(const QStringList& args) {
     }
 
     try {
-        const std::optional<QStringList> reply = LocalSearch(folders);
+        LocalSearchHooks hooks;
+        hooks.notice = [&err](const QString& text) { err << "drevan-cli calls: " << text << "\n"; };
+        std::optional<QStringList> reply = LocalSearch(folders, hooks);
         if (!reply) {
             err << "drevan-cli calls: no record file in " << folders.PathMaster
                 << (folders.PathSlave.isEmpty() || folders.PathSlave == folders.PathMaster
@@ -211,6 +206,9 @@ int runCalls(const QStringList& args) {
         HandOverSink sink(o.access);
         link::ReplyProcessor processor(sink);
         processor.process(*reply);
+        // The lines live on in the hand-over lists; the reply's own list of them can go
+        // before the list is built.
+        reply.reset();
 
         CallList list;
         CallList::Services services;
@@ -234,24 +232,34 @@ int runCalls(const QStringList& args) {
         if (o.rangeFrom.isValid()) list.filterSelectRange(o.rangeFrom, o.rangeTo);
         if (sink.buildRequested) list.buildCallList(std::move(sink.lists), o.access, false);
 
-        QStringList header;
-        for (int c = ColDate; c <= ColFile; ++c)
-            header << CallListModel::columnHeader(c);
-        out << header.join(QLatin1Char('\t')) << "\n";
+        // A million rows: encoded straight into one output buffer, cell by cell.
+        cli::Utf8Writer out(stdout);
+        for (int c = ColDate; c <= ColFile; ++c) {
+            if (c > ColDate) out.byte('\t');
+            out.cell(CallListModel::columnHeader(c));
+        }
+        out.byte('\n');
         const CallListModel* model = list.model();
+        const CallStore& store = model->store();
+        const QString noRecording = QStringLiteral("nincs felvétel");
         for (int r = 0; r < model->rowCount(); ++r) {
-            QStringList cells;
-            for (int c = ColDate; c <= ColFile; ++c)
-                cells << cellText(model->text(r, c));
-            if (model->store().noRecording(model->idAt(r))) cells << QStringLiteral("nincs felvétel");
-            out << cells.join(QLatin1Char('\t')) << "\n";
+            const CallStore::RowId id = model->idAt(r);
+            for (int c = ColDate; c < ColFile; ++c) {
+                out.cell(store.pool(c).at(store.cellId(id, c)));
+                out.byte('\t');
+            }
+            out.cell(store.file(id));
+            if (store.noRecording(id)) {
+                out.byte('\t');
+                out.cell(noRecording);
+            }
+            out.byte('\n');
         }
         out.flush();
         err << list.listedText() << "\n" << list.deletedText() << "\n";
         if (malformed > 0) err << CallList::malformedText(malformed) << "\n";
         if (!writeExports(o, *model, err)) return 1;
     } catch (const AppError& e) {
-        out.flush();
         err << "drevan-cli calls: " << e.kindName() << ": " << e.message() << "\n";
         return 1;
     }

@@ -157,32 +157,41 @@ void RecorderServer::onDisconnected(Session* s) {
 }
 
 void RecorderServer::onReadyRead(Session* s) {
-    while (!s->closed && s->socket && s->socket->bytesAvailable() > 0) {
-        s->input += s->socket->read(64 * 1024);
-        for (;;) {
-            const qsizetype end = s->input.indexOf('\n');
-            if (end < 0) {
-                if (s->input.size() > kMaxCommandLine) {
-                    if (!s->discarding) log(QStringLiteral("! overlong line dropped"), s);
-                    s->discarding = true;
-                    s->input.clear();
-                }
-                break;
+    while (!s->closed && s->socket && s->socket->bytesAvailable() > 0)
+        consumeInput(s, s->socket->read(64 * 1024));
+}
+
+void RecorderServer::consumeInput(Session* s, QByteArrayView bytes) {
+    s->input += bytes;
+    for (;;) {
+        const qsizetype end = s->input.indexOf('\n');
+        if (end < 0) {
+            if (s->input.size() > kMaxCommandLine) {
+                if (!s->discarding) log(QStringLiteral("! overlong line dropped"), s);
+                s->discarding = true;
+                s->input.clear();
             }
-            QByteArray line = s->input.left(end);
-            s->input.remove(0, end + 1);
-            if (s->discarding) {
-                s->discarding = false; // the tail of the overlong line
-                continue;
-            }
-            if (line.size() > kMaxCommandLine) {
-                log(QStringLiteral("! overlong line dropped"), s);
-                continue;
-            }
-            handleLine(s, std::move(line));
-            if (s->closed) return;
+            break;
         }
+        QByteArray line = s->input.left(end);
+        s->input.remove(0, end + 1);
+        if (s->discarding) {
+            s->discarding = false; // the tail of the overlong line
+            continue;
+        }
+        if (line.size() > kMaxCommandLine) {
+            log(QStringLiteral("! overlong line dropped"), s);
+            continue;
+        }
+        handleLine(s, std::move(line));
+        if (s->closed) return;
     }
+}
+
+void RecorderServer::consumeWithoutSocket(QByteArrayView bytes) {
+    Session s;
+    s.peer = QStringLiteral("in-process");
+    consumeInput(&s, bytes);
 }
 
 void RecorderServer::handleLine(Session* s, QByteArray line) {

@@ -62,6 +62,10 @@ public:
     // a lost call. Returns what it did, for the log.
     QString liveStep();
 
+    // Runs `bytes` as the input of one client that has no socket (its replies go
+    // nowhere): the command parser on its own, for fuzzing.
+    void consumeWithoutSocket(QByteArrayView bytes);
+
 Q_SIGNALS:
     // Every line written to the log, so that tests can follow the server.
     void logged(const QString& line);
@@ -70,6 +74,7 @@ private:
     struct Session;
     void onNewConnection();
     void onReadyRead(Session* s);
+    void consumeInput(Session* s, QByteArrayView bytes);
     void onDisconnected(Session* s);
     void handleLine(Session* s, QByteArray line);
     void handleCommand(Session* s, const QString& command);

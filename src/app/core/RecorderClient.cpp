@@ -49,6 +49,15 @@ RecorderClient::RecorderClient(ClientView& view, QObject* parent)
         m_view.setReloadEnabled(true);
         while (m_conn.framer().hasReply()) enqueueReply(m_conn.framer().takeReply());
     });
+    connect(&m_lost, &book::LostCalls::linesDropped, this,
+            [this](const QString& text) { m_view.showMessage(text); });
+    connect(&m_conn, &ServerConnection::repliesDropped, this, [this] {
+        const link::LineFramer& f = m_conn.framer();
+        report(AppError(AppError::Kind::Reply,
+                        QStringLiteral("A szerver válasza túllépte a korlátot (%1 bájt, %2 sor), eldobva.")
+                            .arg(f.maxFrameBytes())
+                            .arg(f.maxFrameLines())));
+    });
 
     calls::CallList::Services services;
     services.gate = &m_gate;
@@ -81,6 +90,7 @@ void RecorderClient::FormShow() {
             report(file.loadError());
         else
             m_loaded.settings = true;
+        m_conn.framer().setLimits(settings.maxReplyBytes, settings.maxReplyLines);
         m_view.setConnectionFields(settings.hostName, settings.port);
         CurrentUser = settings.currentUser;
         CurrentPwd = settings.currentPwd;
@@ -489,6 +499,7 @@ void RecorderClient::LocalSearch() {
         calls::LocalSearchHooks hooks;
         hooks.breathe = [this] { return m_gate.pause(); };
         hooks.clearDisplay = [this] { m_view.clearDisplay(); };
+        hooks.notice = [this](const QString& text) { report(AppError(AppError::Kind::FileOpen, text)); };
         try {
             reply = calls::LocalSearch(paths.active(), hooks);
         } catch (const AppError& e) {

@@ -114,7 +114,7 @@ void ServerConnection::onDisconnected() {
     m_open = false;
     if (m_socket) {
         // Whatever was still buffered belongs to the stream too.
-        if (m_socket->bytesAvailable() > 0) m_framer.feed(m_socket->readAll());
+        if (m_socket->bytesAvailable() > 0) feed(m_socket->readAll());
         m_socket->disconnect(this);
         m_socket->deleteLater();
         m_socket = nullptr;
@@ -128,8 +128,13 @@ void ServerConnection::onReadyRead() {
     if (!m_socket) return;
     const QByteArray bytes = m_socket->readAll();
     if (bytes.isEmpty()) return;
-    m_framer.feed(bytes);
+    feed(bytes);
     if (m_framer.hasReply()) Q_EMIT repliesReady();
+}
+
+void ServerConnection::feed(QByteArrayView bytes) {
+    m_framer.feed(bytes);
+    if (const int dropped = m_framer.takeDroppedFrames()) Q_EMIT repliesDropped(dropped);
 }
 
 void ServerConnection::write(const QByteArray& line) {

@@ -19,7 +19,7 @@ std::optional<quint16> resolvePort(const QString& text);
 
 class ServerConnection : public QObject, public link::CommandWriter {
     Q_OBJECT
-public:
+  public:
     // A connect attempt that has not succeeded by then takes the failure path.
     static constexpr int ConnectTimeoutMs = 20000;
     // Error code reported when the port text names no port.
@@ -42,16 +42,19 @@ public:
 
     link::LineFramer& framer() { return m_framer; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void connected();
     void connectFailed(int errorCode);
     void closed();
     void repliesReady(); // the framer holds at least one complete reply
+    // Replies over the framer's limits were dropped (each counted once).
+    void repliesDropped(int count);
 
-private:
+  private:
     void onReadyRead();
     void onDisconnected();
     void failConnect(int code);
+    void feed(QByteArrayView bytes);
 
     QTcpSocket* m_socket = nullptr;
     QTimer m_connectTimer;

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <functional>
 
+class QMessageBox;
+
 namespace drevan {
 
 class ErrorHandler {
@@ -17,8 +19,12 @@ public:
 
     static bool writeFailed();
     static void resetForTests();
+    // The error box on screen, if any.
+    static QMessageBox* shownBox();
 
-    // Shows the error (kind, line break, message). After a file-creation error the
+    // Shows the error (kind, line break, message) in a box that does not block. While
+    // one is shown, further errors are counted into it ("és további %d hiba") instead
+    // of opening more. After a file-creation error the box waits for its answer and the
     // message loop is told to end at once: the close steps do not run.
     static void HandleAppException(const AppError& error);
     static void HandleAppException(const QString& kind, const QString& message);

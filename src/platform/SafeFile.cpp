@@ -1,0 +1,193 @@
+#include "platform/SafeFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace drevan::files {
+namespace {
+
+// Closes a descriptor on every way out.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+};
+
+bool isMissing(int e) {
+    return e == ENOENT || e == ENOTDIR;
+}
+
+QString typeText(mode_t mode) {
+    if (S_ISDIR(mode)) return QStringLiteral("a folder");
+    if (S_ISFIFO(mode)) return QStringLiteral("a FIFO");
+    if (S_ISCHR(mode)) return QStringLiteral("a character device");
+    if (S_ISBLK(mode)) return QStringLiteral("a block device");
+    if (S_ISSOCK(mode)) return QStringLiteral("a socket");
+    return QStringLiteral("a special file");
+}
+
+bool writeAll(int fd, QByteArrayView bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+} // namespace
+
+QString errorText(int e) {
+    const QString text = QString::fromLocal8Bit(std::strerror(e));
+    if (e == ENOSPC || e == EDQUOT) return text + QStringLiteral(" (the disk is full)");
+    return text;
+}
+
+ReadResult readRegularFile(const QString& nativePath, qint64 maxBytes) {
+    return readRegularFile(QFile::encodeName(nativePath), maxBytes);
+}
+
+ReadResult readRegularFile(const QByteArray& nativeBytes, qint64 maxBytes) {
+    ReadResult r;
+    if (nativeBytes.isEmpty()) {
+        r.status = ReadResult::Status::Missing;
+        return r;
+    }
+    // Non-blocking, so that opening a FIFO returns at once; the type check follows.
+    Fd f(::open(nativeBytes.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (f.fd < 0) {
+        const int e = errno;
+        r.status = isMissing(e) ? ReadResult::Status::Missing : ReadResult::Status::Failed;
+        r.error = errorText(e);
+        return r;
+    }
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0) {
+        r.error = errorText(errno);
+        return r;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        r.error = QStringLiteral("it is %1, not a regular file").arg(typeText(st.st_mode));
+        return r;
+    }
+    if (st.st_size > maxBytes) {
+        r.status = ReadResult::Status::TooLarge;
+        r.error = QStringLiteral("the file is larger than %1 bytes").arg(maxBytes);
+        return r;
+    }
+    // The size said is only a hint (the file may grow while it is read): read up to one
+    // byte past the limit and no further.
+    r.bytes.resize(qsizetype(std::min<qint64>(std::max<qint64>(st.st_size, 0), maxBytes)) + 1);
+    qint64 got = 0;
+    for (;;) {
+        if (got == r.bytes.size()) {
+            if (got > maxBytes) break;
+            r.bytes.resize(qsizetype(std::min<qint64>(std::max<qint64>(2 * got, 4096), maxBytes + 1)));
+        }
+        const ssize_t n = ::read(f.fd, r.bytes.data() + got, size_t(r.bytes.size() - got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            r.error = errorText(errno);
+            r.bytes.clear();
+            return r;
+        }
+        if (n == 0) break;
+        got += n;
+    }
+    if (got > maxBytes) {
+        r.bytes.clear();
+        r.status = ReadResult::Status::TooLarge;
+        r.error = QStringLiteral("the file is larger than %1 bytes").arg(maxBytes);
+        return r;
+    }
+    r.bytes.truncate(qsizetype(got));
+    r.status = ReadResult::Status::Ok;
+    return r;
+}
+
+QString saveTarget(const QString& nativePath, QString* error) {
+    auto fail = [&](const QString& why) {
+        if (error) *error = why;
+        return QString();
+    };
+    if (nativePath.isEmpty()) return fail(QStringLiteral("no file name"));
+    const QByteArray bytes = QFile::encodeName(nativePath);
+    struct stat st {};
+    if (::lstat(bytes.constData(), &st) != 0) {
+        const int e = errno;
+        if (e == ENOENT) return nativePath; // a new file
+        return fail(errorText(e));
+    }
+    if (S_ISREG(st.st_mode)) return nativePath;
+    if (!S_ISLNK(st.st_mode))
+        return fail(QStringLiteral("%1 is %2; only a regular file is replaced")
+                        .arg(nativePath, typeText(st.st_mode)));
+    // A link: it must lead to a regular file, which is then replaced in its own folder.
+    struct stat target {};
+    if (::stat(bytes.constData(), &target) != 0) {
+        const int e = errno;
+        if (e == ENOENT) return fail(QStringLiteral("%1 is a link to nothing").arg(nativePath));
+        return fail(errorText(e));
+    }
+    if (!S_ISREG(target.st_mode))
+        return fail(QStringLiteral("%1 leads to %2; only a regular file is replaced")
+                        .arg(nativePath, typeText(target.st_mode)));
+    const QString canonical = QFileInfo(nativePath).canonicalFilePath();
+    if (canonical.isEmpty()) return fail(QStringLiteral("%1: the link cannot be followed").arg(nativePath));
+    return canonical;
+}
+
+bool replaceFile(const QString& nativePath, QByteArrayView bytes, Privacy privacy, QString* error) {
+    auto fail = [&](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    QString why;
+    const QString target = saveTarget(nativePath, &why);
+    if (target.isEmpty()) return fail(why);
+    const QByteArray targetBytes = QFile::encodeName(target);
+
+    // The new file's permissions: an existing file keeps its own; a new one gets the
+    // mode of its kind (less the umask) when it is made, so no byte of an owner-only
+    // file is ever readable by others.
+    struct stat old {};
+    const bool exists = ::stat(targetBytes.constData(), &old) == 0;
+    const mode_t mode = exists ? 0600 : privacy == Privacy::OwnerOnly ? 0600 : 0644;
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = targetBytes + ".tmp" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return fail(errorText(errno));
+    Fd f(fd);
+    auto failAndRemove = [&](int e) {
+        ::unlink(temp.constData());
+        return fail(errorText(e));
+    };
+    if (!writeAll(f.fd, bytes)) return failAndRemove(errno);
+    if (exists && ::fchmod(f.fd, old.st_mode & 07777) != 0) return failAndRemove(errno);
+    if (::fsync(f.fd) != 0) return failAndRemove(errno);
+    f.fd = -1;
+    if (::close(fd) != 0) return failAndRemove(errno);
+    if (::rename(temp.constData(), targetBytes.constData()) != 0) return failAndRemove(errno);
+    return true;
+}
+
+} // namespace drevan::files

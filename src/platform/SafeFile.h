@@ -1,0 +1,48 @@
+#pragma once
+// Reading and replacing the program's own files without trusting what lies at a path.
+//
+// Reading opens only regular files, never blocks on opening (a FIFO named as a file
+// would wait for a writer for ever) and reads at most a given number of bytes, whatever
+// the file's size says. Replacing writes a temporary file in the target's folder and
+// renames it over the target, so a failure leaves the old file whole; it replaces only
+// regular files: a symbolic link to a regular file is followed to it, anything else
+// (a device, a FIFO, a folder, a dangling or looping link) is refused. Error texts name
+// the cause the system gave ("No space left on device", "Too many levels of symbolic
+// links", "File name too long"), never a bare "Unknown error".
+#include <QByteArray>
+#include <QString>
+
+namespace drevan::files {
+
+// The system's text for an error number, naming the cause; the full disk also says so.
+QString errorText(int errnoValue);
+
+struct ReadResult {
+    enum class Status { Ok, Missing, Failed, TooLarge };
+    Status status = Status::Failed;
+    QByteArray bytes;
+    QString error; // the cause, for Failed and TooLarge
+    bool ok() const { return status == Status::Ok; }
+};
+
+// Reads the regular file at `nativePath`, following links. A missing file (or a missing
+// folder on its way) gives Missing; a file over `maxBytes` gives TooLarge without
+// reading more than one byte past the limit.
+ReadResult readRegularFile(const QString& nativePath, qint64 maxBytes);
+// The same for a path in the file system's own bytes.
+ReadResult readRegularFile(const QByteArray& nativeBytes, qint64 maxBytes);
+
+enum class Privacy {
+    Shared,   // a new file readable by all (0644 before the umask)
+    OwnerOnly // a new file readable by its owner only (0600), from its first byte
+};
+
+// Replaces the file at `nativePath` (or creates it) with `bytes`, atomically. An
+// existing file keeps its permissions. Returns false and sets `error` to the cause.
+bool replaceFile(const QString& nativePath, QByteArrayView bytes, Privacy privacy, QString* error);
+
+// Where a save of `nativePath` would write: the target of a link, else the path itself.
+// Empty, with `error` set, when the path is no regular file and no place for a new one.
+QString saveTarget(const QString& nativePath, QString* error);
+
+} // namespace drevan::files
