@@ -2,6 +2,7 @@
 // search reads the recorder's folders, the reply processor hands the records over, the
 // list builder and the filters make the list, and the list is printed as the call-list
 // page shows it.
+#include "CallsRoad.h"
 #include "CliCommand.h"
 #include "Utf8Writer.h"
 
@@ -28,6 +29,9 @@ using namespace drevan;
 using namespace drevan::calls;
 
 namespace {
+
+// "drevan-cli calls: ", or the name of the subcommand that runs the same road.
+QString g_prefix = QStringLiteral("drevan-cli calls: ");
 
 using link::HandOverSink;
 
@@ -121,7 +125,7 @@ FPathList clientPaths(QTextStream& err) {
     const QStringList wrongType = sets.checkDrevanKey();
     if (!wrongType.isEmpty()) {
         const AppError e = wrongTypeError(wrongType);
-        err << "drevan-cli calls: " << e.kindName() << ": " << e.message() << "\n";
+        err << g_prefix << e.kindName() << ": " << e.message() << "\n";
     }
     Settings settings;
     SettingsFile file(SettingsFileName());
@@ -150,7 +154,7 @@ bool writeExports(const Options& o, const CallListModel& model, QTextStream& err
     using exporting::Format;
     const qsizetype rows = model.rowCount();
     if (!o.xls.isEmpty() && rows > exporting::maxDataRows(Format::Xls)) {
-        err << "drevan-cli calls: " << rows << " rows do not fit an .xls sheet (at most "
+        err << g_prefix << rows << " rows do not fit an .xls sheet (at most "
             << exporting::maxDataRows(Format::Xls) << "); nothing written. Use --xlsx FILE instead.\n";
         return false;
     }
@@ -161,18 +165,18 @@ bool writeExports(const Options& o, const CallListModel& model, QTextStream& err
         if (file.isEmpty()) continue;
         const QString error = exporting::saveTable(format, table, paths::toNative(file));
         if (!error.isEmpty()) {
-            err << "drevan-cli calls: " << error << "\n";
+            err << g_prefix << error << "\n";
             return false;
         }
     }
     return true;
 }
 
-int runCalls(const QStringList& args) {
+int runCalls(const QStringList& args, const std::function<void(const CallList&)>& printInstead) {
     QTextStream err(stderr);
     Options o;
     if (const auto problem = parse(args, o)) {
-        err << "drevan-cli calls: " << *problem << "\n";
+        err << g_prefix << *problem << "\n";
         return 2;
     }
     if (o.today.isValid()) Clock::setFixed(QDateTime(o.today, QTime(12, 0)));
@@ -187,16 +191,16 @@ int runCalls(const QStringList& args) {
     if (withBook) {
         const book::BookLoadResult loaded = phoneBook.loadFile(paths::toNative(o.book));
         if (!loaded.fileExisted || !loaded.error.isEmpty())
-            err << "drevan-cli calls: phone book " << o.book << ": "
+            err << g_prefix << "phone book " << o.book << ": "
                 << (loaded.error.isEmpty() ? QStringLiteral("not found") : loaded.error) << "\n";
     }
 
     try {
         LocalSearchHooks hooks;
-        hooks.notice = [&err](const QString& text) { err << "drevan-cli calls: " << text << "\n"; };
+        hooks.notice = [&err](const QString& text) { err << g_prefix << text << "\n"; };
         std::optional<QStringList> reply = LocalSearch(folders, hooks);
         if (!reply) {
-            err << "drevan-cli calls: no record file in " << folders.PathMaster
+            err << g_prefix << "no record file in " << folders.PathMaster
                 << (folders.PathSlave.isEmpty() || folders.PathSlave == folders.PathMaster
                         ? QString()
                         : QStringLiteral(" or ") + folders.PathSlave)
@@ -232,35 +236,39 @@ int runCalls(const QStringList& args) {
         if (o.rangeFrom.isValid()) list.filterSelectRange(o.rangeFrom, o.rangeTo);
         if (sink.buildRequested) list.buildCallList(std::move(sink.lists), o.access, false);
 
-        // A million rows: encoded straight into one output buffer, cell by cell.
-        cli::Utf8Writer out(stdout);
-        for (int c = ColDate; c <= ColFile; ++c) {
-            if (c > ColDate) out.byte('\t');
-            out.cell(CallListModel::columnHeader(c));
-        }
-        out.byte('\n');
         const CallListModel* model = list.model();
-        const CallStore& store = model->store();
-        const QString noRecording = QStringLiteral("nincs felvétel");
-        for (int r = 0; r < model->rowCount(); ++r) {
-            const CallStore::RowId id = model->idAt(r);
-            for (int c = ColDate; c < ColFile; ++c) {
-                out.cell(store.pool(c).at(store.cellId(id, c)));
-                out.byte('\t');
-            }
-            out.cell(store.file(id));
-            if (store.noRecording(id)) {
-                out.byte('\t');
-                out.cell(noRecording);
+        if (printInstead) {
+            printInstead(list);
+        } else {
+            // A million rows: encoded straight into one output buffer, cell by cell.
+            cli::Utf8Writer out(stdout);
+            for (int c = ColDate; c <= ColFile; ++c) {
+                if (c > ColDate) out.byte('\t');
+                out.cell(CallListModel::columnHeader(c));
             }
             out.byte('\n');
+            const CallStore& store = model->store();
+            const QString noRecording = QStringLiteral("nincs felvétel");
+            for (int r = 0; r < model->rowCount(); ++r) {
+                const CallStore::RowId id = model->idAt(r);
+                for (int c = ColDate; c < ColFile; ++c) {
+                    out.cell(store.pool(c).at(store.cellId(id, c)));
+                    out.byte('\t');
+                }
+                out.cell(store.file(id));
+                if (store.noRecording(id)) {
+                    out.byte('\t');
+                    out.cell(noRecording);
+                }
+                out.byte('\n');
+            }
+            out.flush();
         }
-        out.flush();
         err << list.listedText() << "\n" << list.deletedText() << "\n";
         if (malformed > 0) err << CallList::malformedText(malformed) << "\n";
         if (!writeExports(o, *model, err)) return 1;
     } catch (const AppError& e) {
-        err << "drevan-cli calls: " << e.kindName() << ": " << e.message() << "\n";
+        err << g_prefix << e.kindName() << ": " << e.message() << "\n";
         return 1;
     }
     return 0;
@@ -268,10 +276,16 @@ int runCalls(const QStringList& args) {
 
 } // namespace
 
+int drevan::cli::runCallsRoad(const char* command, const QStringList& args,
+                              const std::function<void(const calls::CallList&)>& print) {
+    g_prefix = QStringLiteral("drevan-cli %1: ").arg(QLatin1String(command));
+    return runCalls(args, print);
+}
+
 DREVAN_CLI_COMMAND(
     calls,
     "calls [--master DIR] [--slave DIR] [--book FILE] [--access MASK] "
     "[--days all|today|yesterday|week|30days] [--direction all|in|out] [--line 0..8] "
     "[--operator 0..4] [--range FROM TO] [--today YYYY-MM-DD] [--xls FILE] [--doc FILE] [--xlsx FILE]  "
     "list the calls of a recorder folder (and export the listed rows)",
-    runCalls);
+    [](const QStringList& args) { return runCalls(args, {}); });
