@@ -15,6 +15,7 @@ class TestCliRecording : public QObject {
     void matchesIndependentDecoder();
     void refused_data();
     void refused();
+    void envelope();
 
   private:
     struct Run {
@@ -117,6 +118,32 @@ void TestCliRecording::refused() {
     QVERIFY(r.out.isEmpty());
     QVERIFY2(r.err.contains(wav), qPrintable(r.err));
     QVERIFY(!QFile::exists(pcm));
+}
+
+// --envelope: silence, a burst reaching +-20000 exactly, silence, one span each; the
+// key=value line moves to standard error.
+void TestCliRecording::envelope() {
+    SF_INFO info{};
+    info.samplerate = 8000;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    const QString wav = m_dir.filePath(QStringLiteral("burst.wav"));
+    SNDFILE* f = sf_open(QFile::encodeName(wav).constData(), SFM_WRITE, &info);
+    QVERIFY(f);
+    std::vector<int16_t> s(3 * 8000, 0);
+    for (int i = 0; i < 8000; ++i)
+        s[size_t(8000 + i)] = int16_t(std::lround(20000 * std::sin(M_PI * i / 10)));
+    QCOMPARE(sf_writef_short(f, s.data(), sf_count_t(s.size())), sf_count_t(s.size()));
+    sf_close(f);
+    const Run r = cli({wav, QStringLiteral("--envelope"), QStringLiteral("3")});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QStringLiteral("0\t0\n-20000\t20000\n0\t0\n"));
+    QVERIFY(r.err.startsWith(QStringLiteral("length_ms=3000 ")));
+    QCOMPARE(cli({wav, QStringLiteral("--envelope"), QStringLiteral("0")}).code, 2);
+    QCOMPARE(
+        cli({m_dir.filePath(QStringLiteral("none.wav")), QStringLiteral("--envelope"), QStringLiteral("3")})
+            .code,
+        1);
 }
 
 QTEST_GUILESS_MAIN(TestCliRecording)

@@ -1,0 +1,173 @@
+#include "media/Envelope.h"
+#include "media/WavDecoder.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sndfile.h>
+
+#include <cmath>
+
+using namespace drevan::media;
+
+namespace {
+
+// Silence, a 400 Hz tone burst of amplitude `amp`, silence: seconds each as given. At
+// 8 kHz the tone's samples reach +amp and -amp exactly.
+bool writeBurst(const QString& path, int sfFormat, int before, int burst, int after, int amp = 20000) {
+    SF_INFO info{};
+    info.samplerate = 8000;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | sfFormat;
+    SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!f) return false;
+    std::vector<int16_t> s(size_t((before + burst + after) * 8000), 0);
+    for (int i = 0; i < burst * 8000; ++i)
+        s[size_t(before * 8000 + i)] = int16_t(std::lround(amp * std::sin(M_PI * i / 10)));
+    const sf_count_t n = sf_writef_short(f, s.data(), sf_count_t(s.size()));
+    sf_close(f);
+    return n == sf_count_t(s.size());
+}
+
+} // namespace
+
+class TestEnvelope : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void burstBetweenSilences_data();
+    void burstBetweenSilences();
+    void refused();
+    void moreSpansThanFrames();
+    void loaderReportsOnlyTheLast();
+
+  private:
+    QTemporaryDir m_dir;
+};
+
+void TestEnvelope::burstBetweenSilences_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("before"); // seconds of silence, burst, silence
+    QTest::addColumn<int>("burst");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<int>("tolerance"); // lossy codecs: how far the burst's peaks may stray
+    QTest::addColumn<int>("quiet");     // and how loud their silence may be
+    // 20 spans per second of sound in every case. GSM leaves a small offset after a loud
+    // tone where the input was silent.
+    QTest::newRow("pcm16 short") << int(SF_FORMAT_PCM_16) << 1 << 1 << 1 << 0 << 0;
+    QTest::newRow("pcm16 long") << int(SF_FORMAT_PCM_16) << 40 << 10 << 40 << 0 << 0;
+    QTest::newRow("gsm short") << int(SF_FORMAT_GSM610) << 1 << 1 << 1 << 6000 << 2500;
+    QTest::newRow("gsm long, a steady tone") << int(SF_FORMAT_GSM610) << 40 << 10 << 40 << 6000 << 2500;
+    QTest::newRow("alaw") << int(SF_FORMAT_ALAW) << 2 << 1 << 2 << 700 << 16;
+}
+
+void TestEnvelope::burstBetweenSilences() {
+    QFETCH(int, format);
+    QFETCH(int, before);
+    QFETCH(int, burst);
+    QFETCH(int, after);
+    QFETCH(int, tolerance);
+    QFETCH(int, quiet);
+    const QString path = m_dir.filePath(QStringLiteral("burst%1_%2.wav").arg(format).arg(before));
+    QVERIFY(writeBurst(path, format, before, burst, after));
+    const int perSecond = 20;
+    const int points = (before + burst + after) * perSecond;
+    const auto env = computeEnvelope(path, points, nullptr);
+    QVERIFY(env);
+    QVERIFY(env->complete);
+    QCOMPARE(env->rate, 8000);
+    // GSM pads the end to a whole block; spans follow the decoded length.
+    QVERIFY(env->frames >= qint64(points / perSecond) * 8000);
+    QVERIFY(env->frames <= qint64(points / perSecond) * 8000 + 320);
+    QCOMPARE(int(env->points.size()), points);
+    const qint64 burstFrom = qint64(before) * 8000;
+    const qint64 burstTo = qint64(before + burst) * 8000;
+    // A lossy codec overshoots and rings for a few milliseconds after an edge: the spans
+    // there are left out.
+    const qint64 ring = tolerance > 0 ? 1600 : 0;
+    for (int i = 0; i < points; ++i) {
+        const qint64 from = qint64(i) * env->frames / points;
+        const qint64 to = qint64(i + 1) * env->frames / points;
+        const EnvelopePoint p = env->points[size_t(i)];
+        const QString where = QStringLiteral("span %1: %2 %3").arg(i).arg(p.min).arg(p.max);
+        if (from >= burstFrom + ring && to <= burstTo) {
+            QVERIFY2(std::abs(p.max - 20000) <= tolerance && std::abs(p.min + 20000) <= tolerance,
+                     qPrintable(where));
+        } else if (to <= burstFrom || from >= burstTo + ring) {
+            QVERIFY2(std::abs(p.max) <= quiet && std::abs(p.min) <= quiet, qPrintable(where));
+        }
+    }
+}
+
+void TestEnvelope::refused() {
+    QString error;
+    QVERIFY(!computeEnvelope(m_dir.filePath(QStringLiteral("missing.wav")), 10, nullptr, &error));
+    QVERIFY(!error.isEmpty());
+    const QString junk = m_dir.filePath(QStringLiteral("junk.wav"));
+    QFile f(junk);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    QVERIFY(!computeEnvelope(junk, 10, nullptr));
+    // Cancelled before it starts: no result, however far it got.
+    const QString path = m_dir.filePath(QStringLiteral("cancel.wav"));
+    QVERIFY(writeBurst(path, SF_FORMAT_PCM_16, 1, 1, 1));
+    std::atomic<bool> cancel{true};
+    QVERIFY(!computeEnvelope(path, 10, &cancel));
+}
+
+void TestEnvelope::moreSpansThanFrames() {
+    SF_INFO info{};
+    info.samplerate = 8000;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    const QString path = m_dir.filePath(QStringLiteral("tiny.wav"));
+    SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    QVERIFY(f);
+    const int16_t frames[] = {100, -5, -300, 7, 50, 60}; // three stereo frames
+    QCOMPARE(sf_writef_short(f, frames, 3), sf_count_t(3));
+    sf_close(f);
+    const auto env = computeEnvelope(path, 6, nullptr);
+    QVERIFY(env);
+    // Spans start at i * 3 / 6 (0, 0, 1, 1, 2, 2): the frames land in spans 1, 3 and 5;
+    // both channels count.
+    const std::vector<EnvelopePoint> expected{{0, 0}, {-5, 100}, {0, 0}, {-300, 7}, {0, 0}, {50, 60}};
+    QVERIFY(env->points == expected);
+}
+
+void TestEnvelope::loaderReportsOnlyTheLast() {
+    const QString first = m_dir.filePath(QStringLiteral("first.wav"));
+    const QString second = m_dir.filePath(QStringLiteral("second.wav"));
+    QVERIFY(writeBurst(first, SF_FORMAT_GSM610, 30, 10, 30));
+    QVERIFY(writeBurst(second, SF_FORMAT_PCM_16, 0, 1, 0, 1000));
+    EnvelopeLoader loader;
+    QSignalSpy ready(&loader, &EnvelopeLoader::ready);
+    QSignalSpy failed(&loader, &EnvelopeLoader::failed);
+    loader.load(first, 100);
+    loader.load(second, 8); // another row selected: the first is dropped
+    QVERIFY(loader.isBusy());
+    QTRY_COMPARE(ready.count(), 1);
+    QCOMPARE(ready.at(0).at(0).toString(), second);
+    const auto env = ready.at(0).at(1).value<std::shared_ptr<const Envelope>>();
+    QVERIFY(env);
+    QCOMPARE(env->points.size(), size_t(8));
+    QCOMPARE(env->points[0].max, int16_t(1000));
+    QVERIFY(!loader.isBusy());
+    // Nothing more arrives from the dropped job.
+    QTest::qWait(300);
+    QCOMPARE(ready.count(), 1);
+    QCOMPARE(failed.count(), 0);
+
+    loader.load(m_dir.filePath(QStringLiteral("missing.wav")), 8);
+    QTRY_COMPARE(failed.count(), 1);
+    // A cancelled load reports nothing at all.
+    loader.load(first, 100);
+    loader.cancel();
+    QTest::qWait(300);
+    QCOMPARE(ready.count(), 1);
+    QCOMPARE(failed.count(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestEnvelope)
+#include "tst_envelope.moc"
