@@ -68,10 +68,11 @@ private Q_SLOTS:
 void TestMainWindow::presets() {
     MainWindow w;
     QCOMPARE(w.windowTitle(), QStringLiteral("Drevan Call Recorder Client"));
-    QCOMPARE(w.AdvOfficePager->count(), 7);
+    // The statistics page comes after the seven, which keep their indexes.
+    QCOMPARE(w.AdvOfficePager->count(), 8);
     const QStringList pages{QStringLiteral("Page_CallList"), QStringLiteral("Page_Settings"), QStringLiteral("Page_TelBook"),
                             QStringLiteral("Page_LanSetting"), QStringLiteral("Page_Info"), QStringLiteral("Page_DeviceCntrl"),
-                            QStringLiteral("Page_LostCalls")};
+                            QStringLiteral("Page_LostCalls"), QStringLiteral("StatsPage")};
     for (int i = 0; i < pages.size(); ++i) QCOMPARE(w.AdvOfficePager->widget(i)->objectName(), pages[i]);
     QCOMPARE(w.AdvOfficePager->currentIndex(), 0);
     QCOMPARE(w.AdvNavBar->currentIndex(), 0);
@@ -172,6 +173,7 @@ void TestMainWindow::pageButtons_data() {
     QTest::newRow("book") << "Button_telbook" << "Telefonkönyv" << int(MainWindow::PageTelBook);
     QTest::newRow("book from list") << "AdvGlowButton4" << "Telefonkönyv szerkesztése" << int(MainWindow::PageTelBook);
     QTest::newRow("lost") << "Button_GoLostCall" << "Nem fogadott hívások listája" << int(MainWindow::PageLostCalls);
+    QTest::newRow("statistics") << "Button_Stats" << "Statisztika" << int(MainWindow::PageStats);
 }
 
 void TestMainWindow::pageButtons() {

@@ -7,6 +7,7 @@
 #include "app/ui/ExportActions.h"
 #include "app/ui/InputQueryDialog.h"
 #include "app/ui/PlayerPanel.h"
+#include "app/ui/StatsPage.h"
 #include "app/ui/WidgetHelpers.h"
 #include "book/BookModels.h"
 #include "book/ui/BookPages.h"
@@ -83,6 +84,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     const QList<QWidget*> pages{buildCallListPage(), buildSettingsPage(), buildTelBookPage(), buildLanSettingPage(),
                                 buildInfoPage(), buildDevicePage(), buildLostCallsPage()};
     for (QWidget* p : pages) AdvOfficePager->addWidget(p);
+    m_statsPage = new StatsPage(m_client->callList(), m_client->lostCalls(),
+                                [client = m_client.get()] { return client->isLongStepRunning(); }, AdvOfficePager);
+    connect(m_client.get(), &RecorderClient::listBuilt, m_statsPage, &StatsPage::markStale);
+    AdvOfficePager->addWidget(m_statsPage);
     connect(AdvOfficePager, &QStackedWidget::currentChanged, this, &MainWindow::AdvOfficePagerChange);
     buildStatusBar();
 
@@ -188,6 +193,10 @@ QWidget* MainWindow::buildNavBar() {
         b->setParent(panel0);
         v0->addWidget(b);
     }
+    QPushButton* stats = pageButton(QStringLiteral("Button_Stats"), QStringLiteral("Statisztika"),
+                                    QStringLiteral("Statisztika"), PageStats);
+    stats->setAccessibleName(QStringLiteral("Statisztika"));
+    v0->addWidget(stats);
     v0->addStretch(1);
     AdvNavBar->addItem(panel0, QStringLiteral("Híváslista"));
 

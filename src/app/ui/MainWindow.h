@@ -35,6 +35,7 @@ class RecorderClient;
 class NoticeWindow;
 class PlayerPanel;
 class ExportActions;
+class StatsPage;
 namespace book {
 class TelBookPage;
 class LostCallsPage;
@@ -49,7 +50,9 @@ public:
     ~MainWindow() override;                         // FormDestroy
 
     // Page indexes of the page stack.
-    enum Page { PageCallList = 0, PageSettings, PageTelBook, PageLanSetting, PageInfo, PageDeviceCntrl, PageLostCalls };
+    // The statistics page comes after the others, so that their indexes stay.
+    enum Page { PageCallList = 0, PageSettings, PageTelBook, PageLanSetting, PageInfo, PageDeviceCntrl, PageLostCalls,
+                PageStats };
 
     // --- navigation ---
     void AdvNavBarPanelActivate(int newIndex);
@@ -114,6 +117,7 @@ public:
     RecorderClient& client() { return *m_client; }
     book::TelBookPage* telBookPage() const { return m_telBookPage; }
     book::LostCallsPage* lostCallsPage() const { return m_lostCallsPage; }
+    StatsPage* statsPage() const { return m_statsPage; }
     NoticeWindow* noticeWindow() const { return m_notice; }
     PlayerPanel* playerPanel() const { return m_player; }
     ExportActions* exportActions() const { return m_exports; }
@@ -182,6 +186,7 @@ private:
     NoticeWindow* m_notice = nullptr;
     PlayerPanel* m_player = nullptr;
     ExportActions* m_exports = nullptr;
+    StatsPage* m_statsPage = nullptr;
     QString m_loginPassword;
     bool m_loginAuto = true;
     bool m_closed = false;

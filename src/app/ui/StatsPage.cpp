@@ -1,0 +1,355 @@
+#include "app/ui/StatsPage.h"
+
+#include "book/LostCalls.h"
+#include "calls/CallDate.h"
+#include "calls/CallList.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QStackedBarSeries>
+#include <QTimer>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+
+namespace drevan {
+
+namespace {
+
+const QStringList& weekdayNames() {
+    static const QStringList names{QStringLiteral("Hétfő"),   QStringLiteral("Kedd"),
+                                   QStringLiteral("Szerda"),  QStringLiteral("Csütörtök"),
+                                   QStringLiteral("Péntek"),  QStringLiteral("Szombat"),
+                                   QStringLiteral("Vasárnap")};
+    return names;
+}
+
+QChartView* chartView(QChart* chart, const QString& name, const QString& accessible, QWidget* parent) {
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    auto* view = new QChartView(chart, parent);
+    view->setObjectName(name);
+    view->setAccessibleName(accessible);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setMinimumHeight(240);
+    return view;
+}
+
+void clearChart(QChart* chart) {
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+}
+
+} // namespace
+
+// Calls per weekday and hour as a grid of shaded cells; the darker, the more calls.
+class HeatMap : public QWidget {
+  public:
+    explicit HeatMap(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("StatsHeatMap"));
+        setAccessibleName(QStringLiteral("Hívások a hét napjai és az órák szerint"));
+        setMinimumHeight(fontMetrics().height() * 9);
+        setMouseTracking(true);
+    }
+    void setCounts(const std::array<std::array<int, 24>, 7>& counts) {
+        m_counts = counts;
+        m_max = 0;
+        for (const auto& day : counts)
+            for (int n : day)
+                m_max = std::max(m_max, n);
+        update();
+    }
+
+  protected:
+    QRect cellRect(int day, int hour) const {
+        const int labelW = fontMetrics().horizontalAdvance(QStringLiteral("Csütörtök")) + 8;
+        const int labelH = fontMetrics().height() + 4;
+        const double w = double(width() - labelW) / 24;
+        const double h = double(height() - labelH) / 7;
+        return QRect(labelW + int(hour * w), int(day * h), int((hour + 1) * w) - int(hour * w),
+                     int((day + 1) * h) - int(day * h));
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), palette().base());
+        const QColor hot(0xC6, 0x28, 0x28);
+        for (int d = 0; d < 7; ++d) {
+            const QRect row = cellRect(d, 0);
+            p.setPen(palette().color(QPalette::Text));
+            p.drawText(QRect(0, row.top(), row.left() - 4, row.height()), Qt::AlignRight | Qt::AlignVCenter,
+                       weekdayNames()[d]);
+            for (int h = 0; h < 24; ++h) {
+                const int n = m_counts[size_t(d)][size_t(h)];
+                QColor c = hot;
+                c.setAlphaF(m_max > 0 && n > 0 ? 0.12 + 0.88 * double(n) / m_max : 0.0);
+                const QRect r = cellRect(d, h).adjusted(0, 0, -1, -1);
+                p.fillRect(r, palette().alternateBase());
+                p.fillRect(r, c);
+            }
+        }
+        p.setPen(palette().color(QPalette::Text));
+        for (int h = 0; h < 24; h += 3) {
+            const QRect cell = cellRect(6, h);
+            p.drawText(QRect(cell.left(), cell.bottom() + 2, cell.width() * 3, fontMetrics().height()),
+                       Qt::AlignLeft, QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')));
+        }
+    }
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ToolTip) {
+            const QPoint pos = static_cast<QHelpEvent*>(e)->pos();
+            for (int d = 0; d < 7; ++d)
+                for (int h = 0; h < 24; ++h)
+                    if (cellRect(d, h).contains(pos)) {
+                        QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(),
+                                           QStringLiteral("%1 %2 óra: %3 hívás")
+                                               .arg(weekdayNames()[d])
+                                               .arg(h, 2, 10, QLatin1Char('0'))
+                                               .arg(m_counts[size_t(d)][size_t(h)]),
+                                           this);
+                        return true;
+                    }
+            QToolTip::hideText();
+            return true;
+        }
+        return QWidget::event(e);
+    }
+
+  private:
+    std::array<std::array<int, 24>, 7> m_counts{};
+    int m_max = 0;
+};
+
+StatsPage::StatsPage(const calls::CallList& list, const book::LostCalls& lost, std::function<bool()> busy,
+                     QWidget* parent)
+    : QWidget(parent), m_list(list), m_lost(lost), m_busy(std::move(busy)) {
+    setObjectName(QStringLiteral("StatsPage"));
+    auto* outer = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("<b>Statisztika</b>"), this);
+    title->setTextFormat(Qt::RichText);
+    title->setAccessibleName(QStringLiteral("Statisztika"));
+    outer->addWidget(title);
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("StatsSummary"));
+    m_summary->setTextFormat(Qt::PlainText);
+    m_summary->setWordWrap(true);
+    m_summary->setAccessibleName(QStringLiteral("Összesítés"));
+    outer->addWidget(m_summary);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setAccessibleName(QStringLiteral("Grafikonok"));
+    m_charts = new QWidget(scroll);
+    m_charts->setObjectName(QStringLiteral("StatsCharts"));
+    auto* charts = new QVBoxLayout(m_charts);
+    m_dayChart = new QChart;
+    m_dayChart->setTitle(QStringLiteral("Hívások naponta"));
+    charts->addWidget(
+        chartView(m_dayChart, QStringLiteral("StatsDays"), QStringLiteral("Hívások naponta"), m_charts), 2);
+    auto* bottom = new QHBoxLayout;
+    m_lineChart = new QChart;
+    m_lineChart->setTitle(QStringLiteral("Hívások vonalanként"));
+    bottom->addWidget(
+        chartView(m_lineChart, QStringLiteral("StatsLines"), QStringLiteral("Hívások vonalanként"), m_charts),
+        1);
+    auto* heatBox = new QVBoxLayout;
+    auto* heatTitle = new QLabel(QStringLiteral("Hívások a hét napjai és az órák szerint"), m_charts);
+    heatTitle->setAlignment(Qt::AlignCenter);
+    heatBox->addWidget(heatTitle);
+    m_heat = new HeatMap(m_charts);
+    heatBox->addWidget(m_heat, 1);
+    bottom->addLayout(heatBox, 1);
+    charts->addLayout(bottom, 1);
+    scroll->setWidget(m_charts);
+    outer->addWidget(scroll, 1);
+
+    auto* buttons = new QHBoxLayout;
+    m_save = new QPushButton(QStringLiteral("Kép mentése"), this);
+    m_save->setObjectName(QStringLiteral("Button_StatsSave"));
+    m_save->setAccessibleName(QStringLiteral("Kép mentése"));
+    m_save->setToolTip(QStringLiteral("A grafikonok mentése PNG képként"));
+    connect(m_save, &QPushButton::clicked, this, &StatsPage::saveImageClicked);
+    buttons->addStretch(1);
+    buttons->addWidget(m_save);
+    outer->addLayout(buttons);
+
+    // While the client is busy the count waits and looks again shortly.
+    m_retry = new QTimer(this);
+    m_retry->setSingleShot(true);
+    m_retry->setInterval(100);
+    connect(m_retry, &QTimer::timeout, this, &StatsPage::refresh);
+
+    const QAbstractItemModel* model = m_list.model();
+    connect(model, &QAbstractItemModel::modelReset, this, &StatsPage::markStale);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &StatsPage::markStale);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &StatsPage::markStale);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &StatsPage::markStale);
+    connect(&m_list, &calls::CallList::countersChanged, this, &StatsPage::markStale);
+    connect(&m_lost, &book::LostCalls::resetDone, this, &StatsPage::markStale);
+    connect(&m_lost, &book::LostCalls::topRowInserted, this, &StatsPage::markStale);
+    m_summary->setText(summaryText());
+}
+
+void StatsPage::markStale() {
+    m_stale = true;
+    // A hidden page counts nothing; it does when it is shown.
+    if (isVisible() && !m_retry->isActive()) QTimer::singleShot(0, this, &StatsPage::refresh);
+}
+
+void StatsPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_stale) QTimer::singleShot(0, this, &StatsPage::refresh);
+}
+
+void StatsPage::refresh() {
+    if (!m_stale || !isVisible()) return;
+    if (m_list.isBusy() || (m_busy && m_busy())) {
+        m_retry->start();
+        return;
+    }
+    m_stale = false;
+    ++m_refreshes;
+    const calls::CallListModel* model = m_list.model();
+    m_stats = calls::computeCallStats(model->store(), model->visibleRows());
+    QStringList dates;
+    for (int r = 1; r < m_lost.rowCount(); ++r) {
+        QString date = m_lost.cell(book::LostCalls::DateColumn, r);
+        if (!date.trimmed().isEmpty()) dates << date;
+    }
+    m_lostPerDay = calls::countLostPerDay(dates);
+    // The lost calls of the days the list covers, so that a filtered list gives a share of its own.
+    m_lostInRange = 0;
+    if (!m_stats.days.empty()) {
+        const QDate first = m_stats.days.begin()->first;
+        const QDate last = m_stats.days.rbegin()->first;
+        for (auto it = m_lostPerDay.lower_bound(first); it != m_lostPerDay.end() && it->first <= last; ++it)
+            m_lostInRange += it->second;
+    }
+    m_summary->setText(summaryText());
+    updateCharts();
+}
+
+QString StatsPage::summaryText() const {
+    const calls::CallCounts& all = m_stats.all;
+    if (all.total == 0 && m_lostInRange == 0) return QStringLiteral("Nincs listázott hívás.");
+    QString text = QStringLiteral("Listázott hívások: %1, ebből bejövö %2, kimenö %3.")
+                       .arg(all.total)
+                       .arg(all.incoming)
+                       .arg(all.outgoing);
+    const int unknown = all.total - all.incoming - all.outgoing;
+    if (unknown > 0) text += QStringLiteral(" Ismeretlen irányú: %1.").arg(unknown);
+    if (!m_stats.days.empty()) {
+        const int share = int(std::lround(100.0 * m_lostInRange / std::max(1, all.total + m_lostInRange)));
+        text +=
+            QStringLiteral(" Nem fogadott hívás a listázott napokon (%1 – %2): %3, az összes hívás %4 %-a.")
+                .arg(calls::formatCallDate(m_stats.days.begin()->first),
+                     calls::formatCallDate(m_stats.days.rbegin()->first))
+                .arg(m_lostInRange)
+                .arg(share);
+    }
+    return text;
+}
+
+void StatsPage::updateCharts() {
+    // Days oldest first, left to right; the lost calls on the same days as a line.
+    clearChart(m_dayChart);
+    auto* in = new QBarSet(QStringLiteral("Bejövö"));
+    auto* out = new QBarSet(QStringLiteral("Kimenö"));
+    auto* lost = new QLineSeries;
+    lost->setName(QStringLiteral("Nem fogadott"));
+    QStringList days;
+    int top = 0;
+    for (const auto& [day, counts] : m_stats.days) {
+        const int lostThatDay = m_lostPerDay.count(day) ? m_lostPerDay.at(day) : 0;
+        lost->append(days.size(), lostThatDay);
+        days << calls::formatCallDate(day);
+        *in << counts.incoming;
+        *out << counts.outgoing;
+        top = std::max({top, counts.incoming + counts.outgoing, lostThatDay});
+    }
+    auto* dayBars = new QStackedBarSeries;
+    dayBars->append(in);
+    dayBars->append(out);
+    m_dayChart->addSeries(dayBars);
+    m_dayChart->addSeries(lost);
+    auto* dayAxis = new QBarCategoryAxis;
+    dayAxis->append(days);
+    dayAxis->setLabelsAngle(days.size() > 10 ? -90 : 0);
+    auto* countAxis = new QValueAxis;
+    countAxis->setRange(0, std::max(1, top));
+    countAxis->setLabelFormat(QStringLiteral("%d"));
+    m_dayChart->addAxis(dayAxis, Qt::AlignBottom);
+    m_dayChart->addAxis(countAxis, Qt::AlignLeft);
+    for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(dayBars), static_cast<QAbstractSeries*>(lost)}) {
+        s->attachAxis(dayAxis);
+        s->attachAxis(countAxis);
+    }
+
+    clearChart(m_lineChart);
+    auto* lineIn = new QBarSet(QStringLiteral("Bejövö"));
+    auto* lineOut = new QBarSet(QStringLiteral("Kimenö"));
+    QStringList lines;
+    int lineTop = 0;
+    for (int l = 1; l <= 8; ++l) {
+        const calls::CallCounts& c = m_stats.lines[size_t(l)];
+        lines << QString::number(l);
+        *lineIn << c.incoming;
+        *lineOut << c.outgoing;
+        lineTop = std::max(lineTop, c.incoming + c.outgoing);
+    }
+    auto* lineBars = new QStackedBarSeries;
+    lineBars->append(lineIn);
+    lineBars->append(lineOut);
+    m_lineChart->addSeries(lineBars);
+    auto* lineAxis = new QBarCategoryAxis;
+    lineAxis->append(lines);
+    lineAxis->setTitleText(QStringLiteral("Vonal"));
+    auto* lineCount = new QValueAxis;
+    lineCount->setRange(0, std::max(1, lineTop));
+    lineCount->setLabelFormat(QStringLiteral("%d"));
+    m_lineChart->addAxis(lineAxis, Qt::AlignBottom);
+    m_lineChart->addAxis(lineCount, Qt::AlignLeft);
+    lineBars->attachAxis(lineAxis);
+    lineBars->attachAxis(lineCount);
+
+    m_heat->setCounts(m_stats.weekHours);
+}
+
+bool StatsPage::saveImage(const QString& path, QString* error) {
+    const QImage image = m_charts->grab().toImage();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void StatsPage::saveImageClicked() {
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Kép mentése"), QStringLiteral("statisztika.png"),
+                                     QStringLiteral("PNG kép (*.png)"));
+    if (path.isEmpty()) return;
+    QString error;
+    if (!saveImage(path, &error))
+        QMessageBox::warning(this, QStringLiteral("Drevan üzenet"),
+                             QStringLiteral("A kép nem menthető: %1").arg(error));
+}
+
+} // namespace drevan

@@ -1,0 +1,144 @@
+#include "app/ui/StatsPage.h"
+#include "book/LostCalls.h"
+#include "calls/CallDate.h"
+#include "calls/CallList.h"
+#include "platform/Clock.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace drevan;
+using namespace drevan::calls;
+
+namespace {
+
+constexpr quint32 kAll = 0xFFFFFFFFu;
+
+// Three days before a pinned today, each with an incoming call on line 1 at 08:00 and an
+// outgoing one on line 2 at 17:00.
+HandOver threeDays(QDate today) {
+    HandOver h;
+    for (int back = 0; back < 3; ++back) {
+        const QString date = formatCallDate(today.addDays(-back));
+        h.starts << QStringLiteral("S,0,0,08:00,T: 06%1a,x,%2").arg(back).arg(date)
+                 << QStringLiteral("S,0,0,17:00,T: 06%1b,x,%2").arg(back).arg(date);
+        h.ends << QStringLiteral("E,1,11,x,r%1a").arg(back) << QStringLiteral("E,12,2,x,r%1b").arg(back);
+    }
+    return h;
+}
+
+} // namespace
+
+// The statistics page under the offscreen platform: what it counts, when it counts, and
+// its picture.
+class TestStatsPage : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void init() { Clock::setFixed(QDateTime(QDate(2024, 3, 10), QTime(12, 0))); }
+    void cleanup() { Clock::clearFixed(); }
+    void followsTheListOnlyWhenShown();
+    void waitsForLongSteps();
+    void savesPicture();
+    void accessibleNames();
+};
+
+void TestStatsPage::followsTheListOnlyWhenShown() {
+    CallList list;
+    book::LostCalls lost;
+    StatsPage page(list, lost, {});
+    list.buildCallList(threeDays(Clock::today()), kAll, false);
+    lost.loadBytes(
+        "2024. 03. 10.;09:00;0611;;;1\r\n2024. 03. 09.;09:00;0612;;;1\r\nrossz;09:00;0613;;;1\r\n");
+    list.filterSelect(FilterMenu::Direction, 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(page.refreshCount(), 0); // hidden: nothing counted
+
+    page.show();
+    QTRY_COMPARE(page.refreshCount(), 1);
+    QCOMPARE(page.stats().all, (CallCounts{3, 3, 0}));
+    const QString summary = page.findChild<QLabel*>(QStringLiteral("StatsSummary"))->text();
+    QVERIFY2(summary.contains(QStringLiteral("Listázott hívások: 3, ebből bejövö 3, kimenö 0.")),
+             qPrintable(summary));
+    // Two lost calls fall on the listed days; the unreadable one is not counted: 2 of 5.
+    QVERIFY2(summary.contains(QStringLiteral(": 2, az összes hívás 40 %-a.")), qPrintable(summary));
+
+    // A filter change while shown: counted again, once.
+    list.filterSelect(FilterMenu::Direction, 0);
+    QTRY_COMPARE(page.stats().all, (CallCounts{6, 3, 3}));
+    QCoreApplication::processEvents();
+    const int afterFilter = page.refreshCount();
+    QCOMPARE(afterFilter, 2);
+    QCOMPARE(page.stats().lines[2], (CallCounts{3, 0, 3}));
+    QCOMPARE(page.stats().hours[17], (CallCounts{3, 0, 3}));
+
+    // Hidden again: a new-call row and a filter change cost nothing until it is shown.
+    page.hide();
+    CallRow row;
+    row[ColDate] = formatCallDate(Clock::today());
+    row[ColTime] = QStringLiteral("23:10");
+    row[ColPort] = QStringLiteral("5");
+    row[ColDirection] = QStringLiteral("Kimenö");
+    QVERIFY(list.addNewCall(row, kAll));
+    lost.insertReported(QStringLiteral("2024. 03. 10."), QStringLiteral("23:30"), QStringLiteral("0699"),
+                        QStringLiteral("5"), nullptr);
+    QTest::qWait(50);
+    QCOMPARE(page.refreshCount(), afterFilter);
+    page.show();
+    QTRY_COMPARE(page.refreshCount(), afterFilter + 1);
+    QCOMPARE(page.stats().all, (CallCounts{7, 3, 4}));
+    QCOMPARE(page.stats().lines[5], (CallCounts{1, 0, 1}));
+}
+
+void TestStatsPage::waitsForLongSteps() {
+    CallList list;
+    book::LostCalls lost;
+    bool busy = true;
+    StatsPage page(list, lost, [&busy] { return busy; });
+    page.show();
+    list.buildCallList(threeDays(Clock::today()), kAll, false);
+    QTest::qWait(250);
+    QCOMPARE(page.refreshCount(), 0);
+    busy = false;
+    QTRY_COMPARE(page.refreshCount(), 1);
+    QCOMPARE(page.stats().all.total, 6);
+}
+
+void TestStatsPage::savesPicture() {
+    CallList list;
+    book::LostCalls lost;
+    StatsPage page(list, lost, {});
+    page.resize(900, 700);
+    list.buildCallList(threeDays(Clock::today()), kAll, false);
+    page.show();
+    QTRY_COMPARE(page.refreshCount(), 1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stats.png"));
+    QVERIFY(page.saveImage(path));
+    QImage image(path);
+    QVERIFY(!image.isNull());
+    QVERIFY(image.width() > 100 && image.height() > 100);
+    // A folder that cannot be written leaves nothing behind and says why.
+    QString error;
+    QVERIFY(!page.saveImage(dir.filePath(QStringLiteral("none/stats.png")), &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestStatsPage::accessibleNames() {
+    CallList list;
+    book::LostCalls lost;
+    StatsPage page(list, lost, {});
+    auto* save = page.findChild<QPushButton*>(QStringLiteral("Button_StatsSave"));
+    QVERIFY(save);
+    QCOMPARE(save->text(), QStringLiteral("Kép mentése"));
+    for (const char* name : {"StatsSummary", "StatsDays", "StatsLines", "StatsHeatMap", "Button_StatsSave"}) {
+        auto* w = page.findChild<QWidget*>(QLatin1String(name));
+        QVERIFY2(w, name);
+        QVERIFY2(!w->accessibleName().isEmpty(), name);
+    }
+}
+
+QTEST_MAIN(TestStatsPage)
+#include "tst_statspage.moc"
