@@ -2,10 +2,12 @@
 #include "app/core/RecorderClient.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PlayerPanel.h"
+#include "app/ui/WaveformView.h"
 #include "calls/CallDate.h"
 #include "calls/CallList.h"
 #include "calls/ui/CallListView.h"
 #include "media/ClockAudioOutput.h"
+#include "platform/NativePath.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -92,6 +94,9 @@ class TestPlayerPanel : public QObject {
     void rebuildKeepsTheCallAndEndFollowsIt();
     void filteringSharesTheProgressPanel();
     void progressBarClickSeeks();
+    void waveformFollowsTheSelection();
+    void waveformClickSeeksWhilePlaying();
+    void undecodableRecordingShowsNoWaveform();
     void saveDialogSettings();
     void copyStartsOnDriveC();
     void copy_data();
@@ -201,6 +206,66 @@ void TestPlayerPanel::progressBarClickSeeks() {
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&r.progress, &move);
     QCOMPARE(r.panel->controller().player().Position(), qint64(2000));
+}
+
+// The waveform belongs to the recording the player would play; another row drops the
+// work on the previous one, and a row without a recording shows none.
+void TestPlayerPanel::waveformFollowsTheSelection() {
+    Rig r;
+    WaveformView* wave = r.panel->waveform;
+    QVERIFY(wave);
+    QVERIFY(!wave->accessibleName().isEmpty());
+    r.select(0);
+    QCOMPARE(wave->recording(), paths::toNative(r.files[0]));
+    r.select(1); // before the first is done
+    QCOMPARE(wave->recording(), paths::toNative(r.files[1]));
+    QTRY_VERIFY(wave->hasEnvelope());
+    QVERIFY(!wave->isLoading());
+    QCOMPARE(wave->envelope()->frames, qint64(8 * 8000));
+    QCOMPARE(wave->envelope()->points.size(), size_t(WaveformView::kPoints));
+    QVERIFY(wave->envelope()->points[100].max > 10000); // the test tones
+    r.select(2);
+    QVERIFY(wave->recording().isEmpty());
+    QVERIFY(!wave->hasEnvelope());
+    QCOMPARE(wave->position(), -1.0);
+}
+
+void TestPlayerPanel::waveformClickSeeksWhilePlaying() {
+    Rig r;
+    WaveformView* wave = r.panel->waveform;
+    wave->resize(200, 40);
+    r.select(1);
+    QTRY_VERIFY(wave->hasEnvelope());
+    QTest::mouseClick(wave, Qt::LeftButton, {}, QPoint(100, 20)); // not playing: nothing
+    QVERIFY(!r.panel->controller().isPlaying());
+    QCOMPARE(r.panel->controller().player().Position(), qint64(0));
+    r.panel->btPlay->click();
+    QTest::mouseClick(wave, Qt::LeftButton, {}, QPoint(150, 20)); // the progress bar's seek
+    QCOMPARE(r.panel->controller().player().Position(), qint64(6000));
+    QVERIFY(r.panel->controller().isPlaying());
+    r.run(500);
+    QCOMPARE(wave->position(), double(r.panel->controller().progressPosition()) /
+                                   double(r.panel->controller().progressMaximum()));
+    QVERIFY(wave->position() > 0.74 && wave->position() < 0.9);
+    // Another row while playing changes nothing of the playing recording's waveform.
+    r.select(0);
+    QCOMPARE(wave->recording(), paths::toNative(r.files[1]));
+    r.panel->btStop->click();
+    QCOMPARE(wave->position(), -1.0);
+}
+
+void TestPlayerPanel::undecodableRecordingShowsNoWaveform() {
+    Rig r;
+    QFile junk(r.files[0]);
+    QVERIFY(junk.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    junk.write(QByteArray(2048, 'x'));
+    junk.close();
+    QSignalSpy changed(r.panel->waveform, &WaveformView::envelopeChanged);
+    r.select(0);
+    QTRY_COMPARE(changed.count(), 1);
+    QVERIFY(!r.panel->waveform->hasEnvelope());
+    // The player's own rules stand: Play is offered, as for any row with a recording cell.
+    QCOMPARE(r.shown(), unsigned(PC::kReadyButtons));
 }
 
 // The standard save dialog: its title, filter, proposal, a folder that exists, and no

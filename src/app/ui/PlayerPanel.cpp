@@ -1,7 +1,10 @@
 #include "app/ui/PlayerPanel.h"
 
+#include "app/ui/WaveformView.h"
+
 #include "calls/CallStore.h"
 #include "media/QtAudioOutput.h"
+#include "platform/NativePath.h"
 
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -61,6 +64,14 @@ PlayerPanel::PlayerPanel(QWidget* parent, std::unique_ptr<media::AudioOutput> ou
     connect(Button_Savefile, &QPushButton::clicked, this, &PlayerPanel::Button_SavefileClick);
     v->addWidget(Button_Savefile);
 
+    // A click on the waveform seeks as a click on the progress bar does: only while playing.
+    waveform = new WaveformView(this);
+    v->addWidget(waveform);
+    connect(waveform, &WaveformView::seekRequested, this, [this](double fraction) {
+        if (m_controller->isPlaying())
+            m_controller->seekTo(qint64(fraction * double(m_controller->progressMaximum())));
+    });
+
     connect(m_controller.get(), &PC::displayChanged, this, &PlayerPanel::showState);
 }
 
@@ -109,6 +120,12 @@ void PlayerPanel::showState() {
     btStop->setEnabled(on & PC::btStop);
     btStep->setEnabled(on & PC::btStep);
     btBack->setEnabled(on & PC::btBack);
+    const QString& selected = m_controller->SelectedWavFile;
+    waveform->setRecording(selected.isEmpty() ? QString() : paths::toNative(selected));
+    waveform->setPosition(m_controller->isPlaying() && m_controller->progressMaximum() > 0
+                              ? double(m_controller->progressPosition()) /
+                                    double(m_controller->progressMaximum())
+                              : -1.0);
     if (!m_time) return;
     m_time->setText(m_controller->timeText());
     if (m_filtering) return;

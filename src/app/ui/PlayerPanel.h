@@ -19,6 +19,8 @@ class QToolButton;
 
 namespace drevan {
 
+class WaveformView;
+
 class PlayerPanel : public QWidget {
     Q_OBJECT
   public:
@@ -46,6 +48,7 @@ class PlayerPanel : public QWidget {
     QToolButton* btStep = nullptr;
     QToolButton* btBack = nullptr;
     QPushButton* Button_Savefile = nullptr;
+    WaveformView* waveform = nullptr;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,0 +1,85 @@
+#include "app/ui/WaveformView.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace drevan {
+
+WaveformView::WaveformView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Waveform"));
+    setAccessibleName(QStringLiteral("Hullámforma"));
+    setToolTip(QStringLiteral("Hullámforma: lejátszás közben egy kattintás oda ugrik"));
+    setMinimumHeight(fontMetrics().height() * 2);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(&m_loader, &media::EnvelopeLoader::ready, this,
+            [this](const QString& path, std::shared_ptr<const media::Envelope> envelope) {
+                if (path != m_path) return;
+                m_envelope = std::move(envelope);
+                update();
+                Q_EMIT envelopeChanged();
+            });
+    connect(&m_loader, &media::EnvelopeLoader::failed, this, [this](const QString& path) {
+        if (path != m_path) return;
+        m_envelope.reset();
+        update();
+        Q_EMIT envelopeChanged();
+    });
+}
+
+QSize WaveformView::sizeHint() const {
+    return {160, fontMetrics().height() * 3};
+}
+
+void WaveformView::setRecording(const QString& nativePath) {
+    if (nativePath == m_path) return;
+    m_path = nativePath;
+    m_envelope.reset();
+    if (m_path.isEmpty())
+        m_loader.cancel();
+    else
+        m_loader.load(m_path, kPoints);
+    update();
+}
+
+void WaveformView::setPosition(double fraction) {
+    if (fraction == m_position) return;
+    m_position = fraction;
+    update();
+}
+
+void WaveformView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), palette().base());
+    if (!m_envelope || m_envelope->points.empty()) return;
+    const auto& points = m_envelope->points;
+    const int w = width();
+    const double mid = height() / 2.0;
+    const double scale = (height() / 2.0 - 1) / 32768.0;
+    // Each pixel column draws the extremes of the spans under it.
+    p.setPen(palette().color(QPalette::Highlight));
+    const size_t n = points.size();
+    for (int x = 0; x < w; ++x) {
+        const size_t from = size_t(qint64(x) * qint64(n) / w);
+        const size_t to = std::max(from + 1, size_t(qint64(x + 1) * qint64(n) / w));
+        int lo = 0, hi = 0;
+        for (size_t i = from; i < std::min(to, n); ++i) {
+            lo = std::min<int>(lo, points[i].min);
+            hi = std::max<int>(hi, points[i].max);
+        }
+        p.drawLine(QPointF(x + 0.5, mid - hi * scale), QPointF(x + 0.5, mid - lo * scale));
+    }
+    if (m_position >= 0) {
+        const double x = std::clamp(m_position, 0.0, 1.0) * (w - 1) + 0.5;
+        p.setPen(QPen(palette().color(QPalette::Text), 1));
+        p.drawLine(QPointF(x, 0), QPointF(x, height()));
+    }
+}
+
+void WaveformView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !m_envelope) return QWidget::mousePressEvent(event);
+    Q_EMIT seekRequested(std::clamp(event->position().x() / std::max(1, width()), 0.0, 1.0));
+}
+
+} // namespace drevan
