@@ -49,6 +49,26 @@ QChartView* chartView(QChart* chart, const QString& name, const QString& accessi
     return view;
 }
 
+// A count axis whose ticks fall on whole numbers: steps of 1, 2 or 5 times a power of ten.
+QValueAxis* countAxis(int top) {
+    int step = 1;
+    for (int power = 1; step * 5 < top; power *= 10) {
+        for (int m : {1, 2, 5})
+            if (m * power * 5 >= top) {
+                step = m * power;
+                break;
+            }
+        if (step * 5 >= top) break;
+        step = 10 * power;
+    }
+    const int steps = std::max(1, (top + step - 1) / step);
+    auto* axis = new QValueAxis;
+    axis->setRange(0, steps * step);
+    axis->setTickCount(steps + 1);
+    axis->setLabelFormat(QStringLiteral("%d"));
+    return axis;
+}
+
 void clearChart(QChart* chart) {
     chart->removeAllSeries();
     for (QAbstractAxis* axis : chart->axes()) {
@@ -273,6 +293,8 @@ void StatsPage::updateCharts() {
     auto* out = new QBarSet(QStringLiteral("Kimenö"));
     auto* lost = new QLineSeries;
     lost->setName(QStringLiteral("Nem fogadott"));
+    lost->setPen(QPen(QColor(0xC6, 0x28, 0x28), 2));
+    lost->setPointsVisible(true);
     QStringList days;
     int top = 0;
     for (const auto& [day, counts] : m_stats.days) {
@@ -291,14 +313,12 @@ void StatsPage::updateCharts() {
     auto* dayAxis = new QBarCategoryAxis;
     dayAxis->append(days);
     dayAxis->setLabelsAngle(days.size() > 10 ? -90 : 0);
-    auto* countAxis = new QValueAxis;
-    countAxis->setRange(0, std::max(1, top));
-    countAxis->setLabelFormat(QStringLiteral("%d"));
+    QValueAxis* dayCount = countAxis(top);
     m_dayChart->addAxis(dayAxis, Qt::AlignBottom);
-    m_dayChart->addAxis(countAxis, Qt::AlignLeft);
+    m_dayChart->addAxis(dayCount, Qt::AlignLeft);
     for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(dayBars), static_cast<QAbstractSeries*>(lost)}) {
         s->attachAxis(dayAxis);
-        s->attachAxis(countAxis);
+        s->attachAxis(dayCount);
     }
 
     clearChart(m_lineChart);
@@ -320,9 +340,7 @@ void StatsPage::updateCharts() {
     auto* lineAxis = new QBarCategoryAxis;
     lineAxis->append(lines);
     lineAxis->setTitleText(QStringLiteral("Vonal"));
-    auto* lineCount = new QValueAxis;
-    lineCount->setRange(0, std::max(1, lineTop));
-    lineCount->setLabelFormat(QStringLiteral("%d"));
+    QValueAxis* lineCount = countAxis(lineTop);
     m_lineChart->addAxis(lineAxis, Qt::AlignBottom);
     m_lineChart->addAxis(lineCount, Qt::AlignLeft);
     lineBars->attachAxis(lineAxis);
