@@ -3,6 +3,7 @@
 #include "calls/CallDate.h"
 #include "calls/CallList.h"
 #include "platform/Clock.h"
+#include "platform/LongSteps.h"
 
 #include <QImage>
 #include <QLabel>
@@ -48,7 +49,7 @@ class TestStatsPage : public QObject {
 void TestStatsPage::followsTheListOnlyWhenShown() {
     CallList list;
     book::LostCalls lost;
-    StatsPage page(list, lost, {});
+    StatsPage page(list, lost, nullptr);
     list.buildCallList(threeDays(Clock::today()), kAll, false);
     lost.loadBytes(
         "2024. 03. 10.;09:00;0611;;;1\r\n2024. 03. 09.;09:00;0612;;;1\r\nrossz;09:00;0613;;;1\r\n");
@@ -92,24 +93,32 @@ void TestStatsPage::followsTheListOnlyWhenShown() {
     QCOMPARE(page.stats().lines[5], (CallCounts{1, 0, 1}));
 }
 
+// The count waits in the client's gate behind a long step, and runs once after it.
 void TestStatsPage::waitsForLongSteps() {
     CallList list;
     book::LostCalls lost;
-    bool busy = true;
-    StatsPage page(list, lost, [&busy] { return busy; });
+    StepGate gate;
+    StatsPage page(list, lost, &gate);
     page.show();
-    list.buildCallList(threeDays(Clock::today()), kAll, false);
-    QTest::qWait(250);
-    QCOMPARE(page.refreshCount(), 0);
-    busy = false;
+    {
+        StepGate::Step step(&gate, StepKind::ListBuild);
+        list.buildCallList(threeDays(Clock::today()), kAll, false);
+        QTest::qWait(250); // the window breathes; the page's own timer fires meanwhile
+        QCOMPARE(page.refreshCount(), 0);
+        list.filterSelect(FilterMenu::Direction, 2);
+        QTest::qWait(50);
+        QCOMPARE(page.refreshCount(), 0);
+    }
     QTRY_COMPARE(page.refreshCount(), 1);
-    QCOMPARE(page.stats().all.total, 6);
+    QCOMPARE(page.stats().all, (CallCounts{3, 0, 3}));
+    QTest::qWait(50);
+    QCOMPARE(page.refreshCount(), 1);
 }
 
 void TestStatsPage::savesPicture() {
     CallList list;
     book::LostCalls lost;
-    StatsPage page(list, lost, {});
+    StatsPage page(list, lost, nullptr);
     page.resize(900, 700);
     list.buildCallList(threeDays(Clock::today()), kAll, false);
     page.show();
@@ -129,7 +138,7 @@ void TestStatsPage::savesPicture() {
 void TestStatsPage::accessibleNames() {
     CallList list;
     book::LostCalls lost;
-    StatsPage page(list, lost, {});
+    StatsPage page(list, lost, nullptr);
     auto* save = page.findChild<QPushButton*>(QStringLiteral("Button_StatsSave"));
     QVERIFY(save);
     QCOMPARE(save->text(), QStringLiteral("Kép mentése"));

@@ -84,8 +84,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     const QList<QWidget*> pages{buildCallListPage(), buildSettingsPage(), buildTelBookPage(), buildLanSettingPage(),
                                 buildInfoPage(), buildDevicePage(), buildLostCallsPage()};
     for (QWidget* p : pages) AdvOfficePager->addWidget(p);
-    m_statsPage = new StatsPage(m_client->callList(), m_client->lostCalls(),
-                                [client = m_client.get()] { return client->isLongStepRunning(); }, AdvOfficePager);
+    m_statsPage = new StatsPage(m_client->callList(), m_client->lostCalls(), &m_client->gate(), AdvOfficePager);
     connect(m_client.get(), &RecorderClient::listBuilt, m_statsPage, &StatsPage::markStale);
     AdvOfficePager->addWidget(m_statsPage);
     connect(AdvOfficePager, &QStackedWidget::currentChanged, this, &MainWindow::AdvOfficePagerChange);

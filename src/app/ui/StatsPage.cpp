@@ -3,6 +3,7 @@
 #include "book/LostCalls.h"
 #include "calls/CallDate.h"
 #include "calls/CallList.h"
+#include "platform/LongSteps.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -15,6 +16,7 @@
 #include <QLineSeries>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
@@ -156,9 +158,9 @@ class HeatMap : public QWidget {
     int m_max = 0;
 };
 
-StatsPage::StatsPage(const calls::CallList& list, const book::LostCalls& lost, std::function<bool()> busy,
+StatsPage::StatsPage(const calls::CallList& list, const book::LostCalls& lost, StepGate* gate,
                      QWidget* parent)
-    : QWidget(parent), m_list(list), m_lost(lost), m_busy(std::move(busy)) {
+    : QWidget(parent), m_list(list), m_lost(lost), m_gate(gate) {
     setObjectName(QStringLiteral("StatsPage"));
     auto* outer = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("<b>Statisztika</b>"), this);
@@ -209,12 +211,6 @@ StatsPage::StatsPage(const calls::CallList& list, const book::LostCalls& lost, s
     buttons->addWidget(m_save);
     outer->addLayout(buttons);
 
-    // While the client is busy the count waits and looks again shortly.
-    m_retry = new QTimer(this);
-    m_retry->setSingleShot(true);
-    m_retry->setInterval(100);
-    connect(m_retry, &QTimer::timeout, this, &StatsPage::refresh);
-
     const QAbstractItemModel* model = m_list.model();
     connect(model, &QAbstractItemModel::modelReset, this, &StatsPage::markStale);
     connect(model, &QAbstractItemModel::layoutChanged, this, &StatsPage::markStale);
@@ -229,7 +225,7 @@ StatsPage::StatsPage(const calls::CallList& list, const book::LostCalls& lost, s
 void StatsPage::markStale() {
     m_stale = true;
     // A hidden page counts nothing; it does when it is shown.
-    if (isVisible() && !m_retry->isActive()) QTimer::singleShot(0, this, &StatsPage::refresh);
+    if (isVisible()) QTimer::singleShot(0, this, &StatsPage::refresh);
 }
 
 void StatsPage::showEvent(QShowEvent* event) {
@@ -238,11 +234,19 @@ void StatsPage::showEvent(QShowEvent* event) {
 }
 
 void StatsPage::refresh() {
+    if (!m_stale || !isVisible() || m_queued) return;
+    if (!m_gate) return recount();
+    // Behind whatever the gate holds: a build or filtering in progress finishes first.
+    m_queued = true;
+    m_gate->run([page = QPointer<StatsPage>(this)] {
+        if (!page) return;
+        page->m_queued = false;
+        page->recount();
+    });
+}
+
+void StatsPage::recount() {
     if (!m_stale || !isVisible()) return;
-    if (m_list.isBusy() || (m_busy && m_busy())) {
-        m_retry->start();
-        return;
-    }
     m_stale = false;
     ++m_refreshes;
     const calls::CallListModel* model = m_list.model();

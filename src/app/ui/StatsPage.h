@@ -1,22 +1,24 @@
 #pragma once
 // The statistics page: charts of the calls the call list shows (after its filters) and
 // of the lost calls. It follows the list lazily: a change only marks it stale, and it
-// counts again when it is shown, never while a long step or a filtering runs.
+// counts again when it is shown, through the client's step gate, so never while a long
+// step (a build, a filtering) runs.
 #include "calls/CallStats.h"
 
 #include <QDate>
 #include <QWidget>
 
-#include <functional>
 #include <map>
 
 class QLabel;
 class QPushButton;
-class QTimer;
 
 class QChart;
 class QChartView;
 
+namespace drevan {
+class StepGate;
+}
 namespace drevan::calls {
 class CallList;
 }
@@ -31,8 +33,8 @@ class HeatMap;
 class StatsPage : public QWidget {
     Q_OBJECT
   public:
-    // `busy`: true while the client runs a long step; the page then waits.
-    StatsPage(const calls::CallList& list, const book::LostCalls& lost, std::function<bool()> busy,
+    // `gate`: the client's queue of work behind long steps; none: counts at once.
+    StatsPage(const calls::CallList& list, const book::LostCalls& lost, StepGate* gate,
               QWidget* parent = nullptr);
 
     // How often the statistics were counted (the page's own tests look at this).
@@ -51,19 +53,20 @@ class StatsPage : public QWidget {
 
   private:
     void refresh();
+    void recount();
     void saveImageClicked();
     void updateCharts();
 
     const calls::CallList& m_list;
     const book::LostCalls& m_lost;
-    std::function<bool()> m_busy;
+    StepGate* m_gate = nullptr;
     bool m_stale = true;
+    bool m_queued = false; // a recount waits in the gate
     int m_refreshes = 0;
     calls::CallStats m_stats;
     std::map<QDate, int> m_lostPerDay;
     int m_lostInRange = 0;
 
-    QTimer* m_retry = nullptr;
     QLabel* m_summary = nullptr;
     QWidget* m_charts = nullptr;
     QChart* m_dayChart = nullptr;
