@@ -16,6 +16,8 @@ class TestCliCalls : public QObject {
     void list();
     void namesFromPhoneBook();
     void noRecordFiles();
+    void stats_data();
+    void stats();
     void badArguments_data();
     void badArguments();
 
@@ -139,6 +141,57 @@ void TestCliCalls::namesFromPhoneBook() {
     drevan::book::PhoneBook again;
     again.loadFile(file);
     QCOMPARE(again.rowCount(), book.rowCount());
+}
+
+// The statistics of the same list, counted by hand from the four records above: the
+// damaged one has no date, time, line or direction it can be read by, so it counts only
+// in "Összes" and in the "?" rows. Listed here: the rows that count something.
+void TestCliCalls::stats_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("every row")
+        << QStringList{}
+        << "Nap 2024. 03. 10.:2/1/1 2024. 03. 09.:1/1/0 ?:1/0/0 | "
+           "Vonal 2:1/0/1 3:1/1/0 6:1/1/0 ?:1/0/0 | Óra 08:1/1/0 09:1/1/0 10:1/0/1 ?:1/0/0";
+    QTest::newRow("incoming") << QStringList{"--direction", "in"}
+                              << "Nap 2024. 03. 10.:1/1/0 2024. 03. 09.:1/1/0 | Vonal 3:1/1/0 6:1/1/0 | "
+                                 "Óra 08:1/1/0 09:1/1/0";
+    QTest::newRow("line 2") << QStringList{"--line", "2"}
+                            << "Nap 2024. 03. 10.:1/0/1 | Vonal 2:1/0/1 | Óra 10:1/0/1";
+}
+
+void TestCliCalls::stats() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, expected);
+    QProcess p;
+    p.start(QStringLiteral(DREVAN_CLI_PATH),
+            QStringList{"stats", "--master", m_dir.filePath("master"), "--slave", m_dir.filePath("slave"),
+                        "--today", "2024-03-10"} +
+                args);
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QStringList tables = out.split(QStringLiteral("\n\n"));
+    QCOMPARE(tables.size(), 3);
+    const QStringList heads{"Nap", "Vonal", "Óra"};
+    QStringList got;
+    for (int t = 0; t < 3; ++t) {
+        QStringList lines = tables[t].split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.takeFirst(), heads[t] + QStringLiteral("\tÖsszes\tBejövö\tKimenö"));
+        QStringList counted{heads[t]};
+        int rows = 0;
+        for (const QString& line : lines) {
+            const QStringList cells = line.split(QLatin1Char('\t'));
+            QCOMPARE(cells.size(), 4);
+            rows += cells[0] != QLatin1String("?");
+            if (cells[1] != QLatin1String("0"))
+                counted << cells[0] + QLatin1Char(':') + cells.mid(1).join(QLatin1Char('/'));
+        }
+        if (t == 1) QCOMPARE(rows, 8); // every line, counted or not
+        if (t == 2) QCOMPARE(rows, 24);
+        got << counted.join(QLatin1Char(' '));
+    }
+    QCOMPARE(got.join(QStringLiteral(" | ")), expected);
 }
 
 void TestCliCalls::noRecordFiles() {
