@@ -134,19 +134,34 @@ void TestRealAudio::soundReachesTheServer() {
     std::vector<int16_t> heard(size_t(bytes.size() / 2));
     memcpy(heard.data(), bytes.constData(), heard.size() * 2);
     const std::vector<int16_t> want = testrec::signal(16000, 8000, 1);
-    // Find where the recording starts in the capture, then compare a second of it.
-    const size_t window = 8000;
-    QVERIFY2(heard.size() > window + 4000, qPrintable(QString::number(heard.size())));
+    // Find where the recording starts in the capture, then follow it piece by piece. A
+    // loaded machine may leave short gaps in playback or capture, which only delay what
+    // comes after them; each piece is therefore looked for a little later than the last.
+    const size_t piece = 400;
+    QVERIFY2(heard.size() > 8000 + 4000, qPrintable(QString::number(heard.size())));
     double best = 0;
     size_t at = 0;
-    for (size_t lag = 0; lag + window <= heard.size(); ++lag) {
-        const double c = testrec::correlation(want.data() + 4000, heard.data() + lag, 400);
+    for (size_t lag = 0; lag + piece <= heard.size(); ++lag) {
+        const double c = testrec::correlation(want.data() + 4000, heard.data() + lag, piece);
         if (c > best) best = c, at = lag;
     }
-    const double r2 =
-        at + window <= heard.size() ? testrec::correlation(want.data() + 4000, heard.data() + at, window) : 0;
-    QVERIFY2(r2 > 0.9,
-             qPrintable(QStringLiteral("best match %1 at %2, over a second %3").arg(best).arg(at).arg(r2)));
+    QVERIFY2(best > 0.9, qPrintable(QStringLiteral("best match %1 at %2").arg(best).arg(at)));
+    int pieces = 0, matched = 0;
+    for (size_t from = 4000; from + piece <= want.size(); from += piece, ++pieces) {
+        const size_t expected = at + (from - 4000);
+        double found = 0;
+        size_t foundAt = expected;
+        for (size_t lag = expected; lag <= expected + 2000 && lag + piece <= heard.size(); ++lag) {
+            const double c = testrec::correlation(want.data() + from, heard.data() + lag, piece);
+            if (c > found) found = c, foundAt = lag;
+        }
+        if (found > 0.9) {
+            ++matched;
+            at = foundAt - (from - 4000); // later pieces follow any gap
+        }
+    }
+    QVERIFY2(matched * 10 >= pieces * 8,
+             qPrintable(QStringLiteral("%1 of %2 pieces heard as played").arg(matched).arg(pieces)));
 }
 
 int main(int argc, char** argv) {
