@@ -7,6 +7,7 @@
 #include "app/ui/MainWindow.h"
 #include "calls/CallListModel.h"
 #include "platform/Clock.h"
+#include "platform/LongSteps.h"
 #include "platform/Registry.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -142,6 +144,8 @@ class TestExportActions : public QObject {
     void documentExport();
     void folderButtons_data();
     void folderButtons();
+    void clickDuringLongStepWaits_data();
+    void clickDuringLongStepWaits();
     void realDialogs();
 
   private:
@@ -380,6 +384,91 @@ void TestExportActions::folderButtons() {
     }
     QCOMPARE(m_errors, QStringList());
     qunsetenv("DREVAN_REGISTRY_USER");
+}
+
+void TestExportActions::clickDuringLongStepWaits_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("step"); // StepKind of the pause that sees the click
+    QTest::addColumn<int>("pause");
+    QTest::newRow("xls, amid the build") << "Button_Excel" << int(StepKind::ListBuild) << 2;
+    QTest::newRow("doc, amid the build") << "Button_Word" << int(StepKind::ListBuild) << 2;
+    QTest::newRow("xls, as the new list is filtered") << "Button_Excel" << int(StepKind::Filtering) << 0;
+    QTest::newRow("doc, as the new list is filtered") << "Button_Word" << int(StepKind::Filtering) << 0;
+}
+
+// An export clicked while a list build (or its filtering) lets the window breathe
+// saves the list that build ends with, never the old one or one half built.
+void TestExportActions::clickDuringLongStepWaits() {
+    QFETCH(QString, button);
+    QFETCH(int, step);
+    QFETCH(int, pause);
+    // Every look at the clock finds a pause due: the steps pause wherever they may.
+    Pacer::setClock([] {
+        static qint64 t = 0;
+        return t += Pacer::kIntervalMs;
+    });
+    const auto restoreClock = qScopeGuard([] { Pacer::setClock({}); });
+
+    MainWindow w;
+    fill(w, 5);                                                      // the list before the build
+    w.client().callList().filterSelect(calls::FilterMenu::Lines, 1); // "Vonal 1" only
+    constexpr int kCalls = 1200;
+    calls::HandOver lists;
+    QStringList shown; // the numbers the finished build shows
+    for (int i = 0; i < kCalls; ++i) {
+        const QString number = QStringLiteral("0630%1").arg(i, 5, 10, QLatin1Char('0'));
+        const int line = 1 + i % 2;
+        lists.starts << QStringLiteral("S,0,0,10:%1,T: %2,x,2024. 03. 10.")
+                            .arg(i % 60, 2, 10, QLatin1Char('0'))
+                            .arg(number);
+        lists.ends << QStringLiteral("E,%1,2,x,rec%2").arg(line).arg(i);
+        if (line == 1) shown << number;
+    }
+
+    QTemporaryDir dir;
+    Answers a;
+    const bool xls = button == QStringLiteral("Button_Excel");
+    a.path = dir.filePath(xls ? QStringLiteral("lista.xls") : QStringLiteral("lista.doc"));
+    answer(w, a);
+    StepGate& gate = w.client().gate();
+    bool busyAtSave = true;
+    const auto saveFile = w.exportActions()->prompts.saveFile; // the answer set above
+    w.exportActions()->prompts.saveFile = [&](const QString& f, const QString& s, const QString& d,
+                                              const QString& n) {
+        busyAtSave = gate.isBusy();
+        return saveFile(f, s, d, n);
+    };
+    bool clicked = false;
+    int savedAtClick = -1;
+    gate.pauseHook = [&](StepKind kind, int n) {
+        if (int(kind) != step || n != pause || std::exchange(clicked, true)) return;
+        w.findChild<QPushButton*>(button)->click();
+        savedAtClick = int(a.saveCalls.size());
+    };
+    w.client().callList().buildCallList(std::move(lists), 0xFFFFFFFFu, false);
+    gate.pauseHook = nullptr;
+    QVERIFY(clicked);
+    QCOMPARE(savedAtClick, 0); // the click waited for the step
+    QTRY_COMPARE(a.saveCalls.size(), 1);
+    QVERIFY(!busyAtSave);
+    QCOMPARE(w.StringGrid_Calls->model()->rowCount(), int(shown.size()));
+    QCOMPARE(m_errors, QStringList());
+
+    if (xls) {
+        const QJsonArray rows = readXls(a.path)[QStringLiteral("rows")].toArray();
+        QCOMPARE(rows.size(), shown.size() + 1);
+        QStringList saved;
+        for (qsizetype r = 1; r < rows.size(); ++r)
+            saved << strings(rows[r]).value(calls::ColNumber - 1);
+        saved.sort();
+        QCOMPARE(saved, shown);
+    } else {
+        const QByteArray doc = bytesOf(a.path);
+        QCOMPARE(doc.count("\\row"), shown.size() + 1); // the header and every call shown
+        for (const QString& number : shown)
+            QVERIFY2(doc.contains(number.toLatin1()), qPrintable(number));
+        QVERIFY(!doc.contains("063000001")); // a call of line 2
+    }
 }
 
 // The dialogs the user sees: the save dialog without its own overwrite question and

@@ -251,7 +251,17 @@ void ExportActions::exportList(Format format, const QString& folder, bool openAf
     if (openAfter) prompts.open(path);
 }
 
+// A click that comes while a long step lets the window breathe would read a list half
+// built or half filtered: the export waits for the step, and then reads the list it left.
 void ExportActions::XLSexport_Click() {
+    m_client.gate().run([this] { exportXls(); });
+}
+
+void ExportActions::WORDexport_click() {
+    m_client.gate().run([this] { exportDoc(); });
+}
+
+void ExportActions::exportXls() {
     const qsizetype rows = m_client.callList().model()->rowCount();
     Format format = Format::Xls;
     qsizetype limit = rows;
@@ -271,7 +281,7 @@ void ExportActions::XLSexport_Click() {
     exportList(format, m_window.Edit_xls->text(), m_window.CheckBox_XLSopen->isChecked(), limit);
 }
 
-void ExportActions::WORDexport_click() {
+void ExportActions::exportDoc() {
     exportList(Format::Doc, m_window.Edit_doc->text(), m_window.CheckBox_DOCopen->isChecked(),
                m_client.callList().model()->rowCount());
 }

@@ -53,6 +53,7 @@ class ExportActions : public QObject {
     // Button_Excel and Button_Word, added to the call-list page's tool row.
     void addButtons(QWidget* page, QBoxLayout* row);
 
+    // Both run after the long step that is running, if any.
     void XLSexport_Click();
     void WORDexport_click();
     void Btt_dirxlsClick();
@@ -65,6 +66,8 @@ class ExportActions : public QObject {
     QPushButton* Button_Word = nullptr;
 
   private:
+    void exportXls();
+    void exportDoc();
     void exportList(exporting::Format format, const QString& folder, bool openAfter, qsizetype rowLimit);
     std::vector<exporting::ExportColumn> viewColumns() const;
     void chooseFolder(bool xls);
