@@ -49,6 +49,8 @@ export DREVAN_REGISTRY_USER=$profile/config/ZEMKO/registry.ini
 pids=()
 cleanup() {
   trap - EXIT INT TERM
+  # The screenshot loop's pending sleep goes with it.
+  [ -n "${shot_pid:-}" ] && pkill -P "$shot_pid" 2>/dev/null || true
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   [ -n "${vnc_pass:-}" ] && rm -f "$vnc_pass"
@@ -117,6 +119,7 @@ if [ "$headless" = 1 ]; then
       import -display "$DISPLAY" -window root "png:$shot.part" 2>/dev/null && mv -f "$shot.part" "$shot"
     done
   ) &
+  shot_pid=$!
   pids+=($!)
 
   if [ -n "$vnc_port" ]; then
