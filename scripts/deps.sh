@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing need, if missing.
-# Usage: deps.sh [build|test|demo|fuzz]   (as root, or as a user with sudo)
+# Usage: deps.sh [build|test|demo|demo-headless|fuzz]   (as root, or as a user with sudo)
 set -euo pipefail
 what=${1:-build}
 # qt6-charts-dev's CMake files need the OpenGL module's, which it does not pull in.
@@ -9,12 +9,15 @@ pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-multimedia-dev qt6-chart
 case "$what" in
   fuzz) pkgs+=(clang libclang-rt-14-dev libfuzzer-14-dev) ;;
   demo) pkgs+=(xvfb xauth) ;;
+  # Without a desktop: a window manager on the virtual display, a VNC server and screenshots.
+  demo-headless) pkgs+=(xvfb xauth openbox x11vnc imagemagick) ;;
   # The off-line road is checked against a model in Python, in a time zone with summer time.
   # The player's tests play through a PulseAudio daemon with a null sink. The window
   # titles are read from a real window on a virtual X display. Exported workbooks and
-  # documents are read back with xlrd and headless LibreOffice.
+  # documents are read back with xlrd and headless LibreOffice. The package test builds
+  # the .deb (dpkg-shlibdeps) and validates its desktop entry and metainfo.
   test) pkgs+=(python3 tzdata pulseaudio pulseaudio-utils xvfb xauth x11-utils python3-xlrd
-               libreoffice-calc-nogui libreoffice-writer-nogui) ;;
+               libreoffice-calc-nogui libreoffice-writer-nogui dpkg-dev desktop-file-utils appstream) ;;
 esac
 missing=()
 for p in "${pkgs[@]}"; do

@@ -79,6 +79,9 @@ int main(int argc, char** argv) {
     // The application title. Not set as the display name: on X11 Qt appends that to
     // every window title, which would change the titles the windows give.
     QApplication::setApplicationName(QStringLiteral("Drevan TCP Híváslista kezelő"));
+    // Ties the window to its desktop entry (Wayland app id, the X11 window's desktop
+    // file hint), so that the desktop shows the entry's icon and name for it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("hu.zemko.DrevanLister"));
     MainWindow window;
 
     std::unique_ptr<QSocketNotifier> notifier;

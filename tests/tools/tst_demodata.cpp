@@ -328,6 +328,68 @@ private Q_SLOTS:
         QCOMPARE(drevan::calls::splitRecordLine(newcallLine(c)).size(), 7);
     }
 
+    // A recorder has logged only calls that have ended: on the day of generation every
+    // call ends, and every lost call came, before the current time, whatever the hour.
+    void noCallEndsAfterNow_data() {
+        QTest::addColumn<QTime>("now");
+        QTest::newRow("just after midnight") << QTime(0, 0, 30);
+        QTest::newRow("early morning") << QTime(7, 10);
+        QTest::newRow("midday") << QTime(12, 45);
+        QTest::newRow("late evening") << QTime(23, 59);
+    }
+
+    void noCallEndsAfterNow() {
+        QFETCH(QTime, now);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        DemoOptions o;
+        o.outDir = dir.filePath(QStringLiteral("set"));
+        o.calls = 300;
+        o.days = 2;
+        o.seed = 11;
+        o.today = kToday;
+        o.now = QDateTime(kToday, now);
+        o.wavMode = WavMode::None;
+        o.lostFile = dir.filePath(QStringLiteral("lost.csv"));
+        QCOMPARE(generateDemoData(o).calls, 300);
+
+        const int nowSec = now.msecsSinceStartOfDay() / 1000;
+        int pairs = 0, today = 0;
+        for (const char* unit : {kMasterFolder, kSlaveFolder})
+            for (const char* folder : {kIncallFolder, kOutcallFolder}) {
+                const QDir d(QDir(o.outDir).filePath(
+                    QStringLiteral("%1/%2").arg(QLatin1String(unit), QLatin1String(folder))));
+                for (const QFileInfo& fi : d.entryInfoList({QStringLiteral("*.dat")}, QDir::Files)) {
+                    const QDate day = QDate::fromString(fi.completeBaseName(), QStringLiteral("yyyyMMdd"));
+                    QVERIFY2(day <= kToday, qPrintable(fi.fileName()));
+                    const QStringList lines = readLines(fi.filePath());
+                    for (int i = 0; i + 1 < lines.size(); i += 2) {
+                        ++pairs;
+                        if (day != kToday) continue;
+                        ++today;
+                        const QStringList start = lines[i].split(QLatin1Char(',')),
+                                          end = lines[i + 1].split(QLatin1Char(','));
+                        const int endSec =
+                            QTime::fromString(start[3], QStringLiteral("HH:mm:ss")).msecsSinceStartOfDay() /
+                                1000 +
+                            start[5].toInt() + end[3].toInt();
+                        QVERIFY2(endSec < nowSec, qPrintable(lines[i] + QLatin1Char(' ') + lines[i + 1]));
+                    }
+                }
+            }
+        QCOMPARE(pairs, 300);
+        if (nowSec > 12 * 3600) QVERIFY(today > 0); // the day so far still has its calls
+
+        for (const QString& line : readLines(o.lostFile)) {
+            const QStringList f = line.split(QLatin1Char(';'));
+            QVERIFY(f.size() >= 2);
+            if (f[0] == formatRecordDate(kToday))
+                QVERIFY2(QTime::fromString(f[1], QStringLiteral("HH:mm:ss")) < now, qPrintable(line));
+            else
+                QVERIFY2(f[0] < formatRecordDate(kToday), qPrintable(line));
+        }
+    }
+
     void commandLine_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -535,6 +536,36 @@ private Q_SLOTS:
         QCOMPARE(server.port(), quint16(0));
     }
 
+    // A span gives varied gaps inside it, so that calls come at a human pace; a single
+    // number keeps the fixed pace the tests rely on.
+    void liveGaps_data() {
+        QTest::addColumn<int>("low");
+        QTest::addColumn<int>("high");
+        QTest::newRow("human pace") << 30 << 90;
+        QTest::newRow("fixed") << 2 << 2;
+    }
+    void liveGaps() {
+        QFETCH(int, low);
+        QFETCH(int, high);
+        SimConfig c;
+        c.liveIntervalSec = low;
+        c.liveIntervalMaxSec = high;
+        c.logToStderr = false;
+        RecorderServer server(std::move(c));
+        QSet<int> seen;
+        int least = high, most = low;
+        for (int i = 0; i < 200; ++i) {
+            const int gap = server.nextLiveGapSec();
+            QVERIFY2(gap >= low && gap <= high, qPrintable(QString::number(gap)));
+            seen.insert(gap);
+            least = std::min(least, gap);
+            most = std::max(most, gap);
+        }
+        if (low == high) return;
+        QVERIFY(seen.size() > 20);
+        QVERIFY(least < low + 10 && most > high - 10);
+    }
+
     void usersFile_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");
@@ -600,6 +631,16 @@ private Q_SLOTS:
                                                      QStringLiteral("--users"), m_dir.filePath(QStringLiteral("users.txt"))});
         QVERIFY(bad.waitForFinished(10000));
         QCOMPARE(bad.exitCode(), 2);
+
+        for (const char* live : {"90-30", "0", "30-", "1-2-3"}) {
+            QProcess refused;
+            refused.start(QStringLiteral(RECORDER_SIM_EXE),
+                          {QStringLiteral("--data"), m_data, QStringLiteral("--users"),
+                           m_dir.filePath(QStringLiteral("users.txt")), QStringLiteral("--port"),
+                           QStringLiteral("0"), QStringLiteral("--live"), QLatin1String(live)});
+            QVERIFY(refused.waitForFinished(10000));
+            QVERIFY2(refused.exitCode() == 2, live);
+        }
     }
 };
 

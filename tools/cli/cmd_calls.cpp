@@ -16,10 +16,13 @@
 #include "export/ExportFile.h"
 #include "link/HandOverSink.h"
 #include "link/ReplyProcessor.h"
+#include "platform/AppData.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/NativePath.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -119,8 +122,10 @@ std::optional<QString> parse(const QStringList& args, Options& o) {
 }
 
 // The folders the client itself would search off-line: the local installation's, else
-// the ones in the settings file.
+// the ones in the settings file of drevan-lister installed beside this program (its
+// settings file is named after its program file, not after this one).
 FPathList clientPaths(QTextStream& err) {
+    setProgramFilePath(QFileInfo(QCoreApplication::applicationFilePath()).dir().filePath(QStringLiteral("drevan-lister")));
     PathSets sets;
     const QStringList wrongType = sets.checkDrevanKey();
     if (!wrongType.isEmpty()) {

@@ -401,13 +401,42 @@ QString readmeText(const DemoOptions& o, const DemoSummary& s, const QDate& toda
     return t;
 }
 
+// A recorder logs a call when it has ended: on the day of `now`, a call placed in the
+// working day is moved into the part of the day that has passed (its time of day keeps its
+// place in that span), and a call that cannot end by then at all goes to the day before.
+void fitBeforeNow(DemoCall& c, const QDateTime& now) {
+    if (!now.isValid() || c.date != now.date()) return;
+    const int latest = now.time().msecsSinceStartOfDay() / 1000 - 60 - c.ringSec - c.durationSec;
+    if (c.start.msecsSinceStartOfDay() / 1000 <= latest) return;
+    if (latest < 0) {
+        c.date = c.date.addDays(-1);
+        return;
+    }
+    const int dayStart = 7 * 3600, daySpan = 12 * 3600;
+    const int earliest = std::min(dayStart, latest);
+    const int offset = std::clamp(c.start.msecsSinceStartOfDay() / 1000 - dayStart, 0, daySpan);
+    c.start = QTime(0, 0).addSecs(earliest + int(qint64(offset) * (latest - earliest) / daySpan));
+}
+
+void fitBeforeNow(LostCall& l, const QDateTime& now) {
+    if (!now.isValid() || l.date != now.date()) return;
+    const int latest = now.time().msecsSinceStartOfDay() / 1000 - 60;
+    if (l.time.msecsSinceStartOfDay() / 1000 <= latest) return;
+    if (latest < 0) {
+        l.date = l.date.addDays(-1);
+        return;
+    }
+    l.time = QTime(0, 0).addSecs(int(qint64(l.time.msecsSinceStartOfDay() / 1000) * latest / (24 * 3600)));
+}
+
 } // namespace
 
 DemoSummary generateDemoData(const DemoOptions& o) {
     if (o.outDir.isEmpty()) throw AppError(QStringLiteral("No output folder given"));
     if (o.calls < 0 || o.calls > 20'000'000) throw AppError(QStringLiteral("The number of calls must be 0 to 20000000"));
     if (o.days < 1 || o.days > 36500) throw AppError(QStringLiteral("The number of days must be 1 to 36500"));
-    const QDate today = o.today.isValid() ? o.today : drevan::Clock::today();
+    const QDateTime now = o.now.isValid() ? o.now : o.today.isValid() ? QDateTime() : drevan::Clock::now();
+    const QDate today = o.today.isValid() ? o.today : now.date();
 
     const QDir out(o.outDir);
     const QString masterDir = out.filePath(QLatin1String(kMasterFolder));
@@ -446,6 +475,7 @@ DemoSummary generateDemoData(const DemoOptions& o) {
     for (int i = 0; i < o.calls; ++i) {
         const QDate date = today.addDays(-dayRng.below(o.days));
         calls.push_back(factory.makeCall(date, factory.workingTime()));
+        fitBeforeNow(calls.back(), now);
     }
     std::stable_sort(calls.begin(), calls.end(), [](const DemoCall& a, const DemoCall& b) {
         return a.date != b.date ? a.date < b.date : a.start < b.start;
@@ -506,6 +536,7 @@ DemoSummary generateDemoData(const DemoOptions& o) {
         for (int i = 0; i < count; ++i) {
             const QDate date = today.addDays(-lostRng.below(o.days));
             lost.push_back(factory.makeLost(date, factory.workingTime()));
+            fitBeforeNow(lost.back(), now);
         }
         std::stable_sort(lost.begin(), lost.end(), [](const LostCall& a, const LostCall& b) {
             return a.date != b.date ? a.date < b.date : a.time < b.time;

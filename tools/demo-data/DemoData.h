@@ -9,6 +9,7 @@
 #include "VoiceSynth.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QTime>
 #include <cstdint>
@@ -117,6 +118,9 @@ struct DemoOptions {
     int days = 40;
     std::uint64_t seed = 1;
     QDate today; // invalid: the real today
+    // Calls and lost calls of the day of `now` end before it, as on a real recorder.
+    // Invalid: the real time when `today` is not pinned; no limit when it is.
+    QDateTime now;
     WavMode wavMode = WavMode::Real;
     QString usersFile; // empty: none
     QString lostFile;  // empty: none

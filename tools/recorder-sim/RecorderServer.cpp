@@ -29,7 +29,17 @@ struct RecorderServer::Session {
 
 RecorderServer::RecorderServer(SimConfig config, QObject* parent) : QObject(parent), m_config(std::move(config)) {
     m_liveTimer.setParent(this);
-    connect(&m_liveTimer, &QTimer::timeout, this, [this] { liveStep(); });
+    m_liveTimer.setSingleShot(true);
+    connect(&m_liveTimer, &QTimer::timeout, this, [this] {
+        liveStep();
+        m_liveTimer.start(nextLiveGapSec() * 1000);
+    });
+    m_gapRng = demo::DemoRandom(m_config.liveSeed ^ 0x6A9ull);
+}
+
+int RecorderServer::nextLiveGapSec() {
+    const int low = m_config.liveIntervalSec;
+    return m_config.liveIntervalMaxSec > low ? m_gapRng.between(low, m_config.liveIntervalMaxSec) : low;
 }
 
 RecorderServer::~RecorderServer() {
@@ -80,15 +90,19 @@ bool RecorderServer::start(QString* error) {
         // Far above the sequence numbers of a generated data set, so that live
         // recordings never take an existing name.
         m_factory->setSequence(900000);
-        m_liveTimer.start(m_config.liveIntervalSec * 1000);
+        m_liveTimer.start(nextLiveGapSec() * 1000);
     }
     log(QStringLiteral("listening on %1:%2, %3 users, master %4, slave %5%6")
             .arg(m_server->serverAddress().toString())
             .arg(m_server->serverPort())
             .arg(m_config.users.all().size())
             .arg(f.master, f.slave == f.master ? QStringLiteral("(same as master)") : f.slave,
-                 m_config.liveIntervalSec > 0 ? QStringLiteral(", live traffic every %1 s").arg(m_config.liveIntervalSec)
-                                               : QString()));
+                 m_config.liveIntervalSec <= 0 ? QString()
+                 : m_config.liveIntervalMaxSec > m_config.liveIntervalSec
+                     ? QStringLiteral(", live traffic every %1-%2 s")
+                           .arg(m_config.liveIntervalSec)
+                           .arg(m_config.liveIntervalMaxSec)
+                     : QStringLiteral(", live traffic every %1 s").arg(m_config.liveIntervalSec)));
     return true;
 }
 
@@ -379,7 +393,8 @@ void RecorderServer::liveCall() {
             .arg(call.outgoing ? QStringLiteral("outgoing") : QStringLiteral("incoming")));
     // The recorder announces the call once it has logged it; give the caller notice a
     // moment of its own first.
-    const int delayMs = std::min(2000, m_config.liveIntervalSec > 0 ? m_config.liveIntervalSec * 500 : 0);
+    const int delayMs =
+        std::min(2000, m_config.liveIntervalSec > 0 ? m_config.liveIntervalSec * 500 : 0); // the shortest gap
     QTimer::singleShot(call.outgoing ? 0 : delayMs, this,
                        [this, line = demo::newcallLine(call)] { broadcast({QStringLiteral("newcall"), line}); });
 }

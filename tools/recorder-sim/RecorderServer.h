@@ -32,6 +32,9 @@ struct SimConfig {
     PathPresenter presenter;
     SimUsers users;
     int liveIntervalSec = 0; // 0: no live traffic
+    // Above liveIntervalSec: each gap between live steps is drawn anew from
+    // [liveIntervalSec, liveIntervalMaxSec], as calls come at a switchboard.
+    int liveIntervalMaxSec = 0;
     std::uint64_t liveSeed = 1;
     drevan::demo::WavMode liveWavMode = drevan::demo::WavMode::Real;
     QString logFile;       // empty: none
@@ -61,6 +64,8 @@ public:
     // One step of live traffic now (the timer calls it too): a new call, or now and then
     // a lost call. Returns what it did, for the log.
     QString liveStep();
+    // The gap before the next live step, in seconds.
+    int nextLiveGapSec();
 
     // Runs `bytes` as the input of one client that has no socket (its replies go
     // nowhere): the command parser on its own, for fuzzing.
@@ -94,6 +99,7 @@ private:
     QFile m_log;
     QTimer m_liveTimer;
     std::unique_ptr<drevan::demo::CallFactory> m_factory;
+    drevan::demo::DemoRandom m_gapRng{1};
     int m_liveSteps = 0;
     QStringList m_presentedFolders; // program, system, master, slave, lost
 };

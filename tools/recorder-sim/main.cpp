@@ -62,12 +62,14 @@ int main(int argc, char** argv) {
                                       QStringLiteral("Folder shown as C:\\ with --path-style windows (default /). A "
                                                      "client on this machine maps C:\\ back with DREVAN_DRIVE_C=DIR."),
                                       QStringLiteral("DIR"), QStringLiteral("/"));
-    const QCommandLineOption liveOpt(QStringLiteral("live"),
-                                     QStringLiteral("Live traffic every SECONDS: a new call (record pair appended to "
-                                                    "today's record file, its recording in Voicelogs, a caller section "
-                                                    "for incoming calls, then a newcall section); every fifth step a "
-                                                    "lost call (appended to lost.csv, sent as a lost section)."),
-                                     QStringLiteral("SECONDS"));
+    const QCommandLineOption liveOpt(
+        QStringLiteral("live"),
+        QStringLiteral("Live traffic every SECONDS, or every MIN-MAX seconds with each gap "
+                       "drawn anew (30-90: a human pace): a new call (record pair appended to "
+                       "today's record file, its recording in Voicelogs, a caller section "
+                       "for incoming calls, then a newcall section); every fifth step a "
+                       "lost call (appended to lost.csv, sent as a lost section)."),
+        QStringLiteral("SECONDS|MIN-MAX"));
     const QCommandLineOption liveSeedOpt(QStringLiteral("live-seed"), QStringLiteral("Seed of the live traffic (default 1)."),
                                          QStringLiteral("S"), QStringLiteral("1"));
     const QCommandLineOption wavOpt(QStringLiteral("wav-mode"),
@@ -130,8 +132,13 @@ int main(int argc, char** argv) {
     else return fail(QStringLiteral("--path-style must be native or windows"));
 
     if (p.isSet(liveOpt)) {
-        c.liveIntervalSec = p.value(liveOpt).toInt(&ok);
-        if (!ok || c.liveIntervalSec < 1 || c.liveIntervalSec > 86400) return fail(QStringLiteral("--live needs 1 to 86400 seconds"));
+        const QStringList span = p.value(liveOpt).split(QLatin1Char('-'));
+        bool okMax = true;
+        c.liveIntervalSec = span.first().toInt(&ok);
+        c.liveIntervalMaxSec = span.size() == 2 ? span.last().toInt(&okMax) : c.liveIntervalSec;
+        if (!ok || !okMax || span.size() > 2 || c.liveIntervalSec < 1 || c.liveIntervalMaxSec > 86400 ||
+            c.liveIntervalMaxSec < c.liveIntervalSec)
+            return fail(QStringLiteral("--live needs 1 to 86400 seconds, or MIN-MAX with MIN <= MAX"));
     }
     c.liveSeed = p.value(liveSeedOpt).toULongLong(&ok);
     if (!ok) return fail(QStringLiteral("--live-seed needs a non-negative number"));
