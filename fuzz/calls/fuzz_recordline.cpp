@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BuildEnv env;
     env.access = access;
     env.remoteServer = flags & 2;
-    env.remotePath = [](const QString& path) { return QStringLiteral("\\\\REC1\\") + path; };
+    env.remotePath = [](const QString& path) -> QString { return QStringLiteral("\\\\REC1\\") + path; };
     if (flags & 4) {
         env.lookup = [&](const QString& number) -> std::optional<BookEntry> {
             check(!number.isEmpty() && number != unknownNumberText());
