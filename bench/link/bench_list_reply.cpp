@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
     QObject::connect(&client, &RecorderClient::listBuilt, [&] {
         if (wire.isValid()) built = true;
     });
-    client.Login(QStringLiteral("bench"), false);
+    client.login(QStringLiteral("bench"), false);
     if (!waitFor([&] { return client.connection().findChild<QTcpSocket*>() != nullptr; }, 20000))
         fail(QStringLiteral("no socket"));
     QTcpSocket* socket = client.connection().findChild<QTcpSocket*>();

@@ -1,4 +1,6 @@
 // The export buttons and the export settings, driven on the real window with the
+
+#include "FindChild.h"
 // dialogs answered by the test. Workbooks are read back with xlrd, documents checked
 // as written.
 #include "app/core/RecorderClient.h"
@@ -163,12 +165,12 @@ void TestExportActions::buttonsAndSettingsControls() {
     QCOMPARE(word->accessibleName(), QStringLiteral("Export to DOC"));
     QVERIFY(excel->focusPolicy() & Qt::TabFocus);
     QVERIFY(word->focusPolicy() & Qt::TabFocus);
-    QVERIFY(w.Edit_xls->isReadOnly());
-    QVERIFY(w.Edit_doc->isReadOnly());
-    QCOMPARE(w.Edit_xls->text(), QDir::homePath());
-    QCOMPARE(w.Edit_doc->text(), QString());
-    QCOMPARE(w.CheckBox_XLSopen->text(), QStringLiteral("XLS megnyitása mentés után"));
-    QCOMPARE(w.CheckBox_DOCopen->text(), QStringLiteral("DOC megnyitása mentés után"));
+    QVERIFY(child<QLineEdit>(w, "Edit_xls")->isReadOnly());
+    QVERIFY(child<QLineEdit>(w, "Edit_doc")->isReadOnly());
+    QCOMPARE(child<QLineEdit>(w, "Edit_xls")->text(), QDir::homePath());
+    QCOMPARE(child<QLineEdit>(w, "Edit_doc")->text(), QString());
+    QCOMPARE(child<QCheckBox>(w, "CheckBox_XLSopen")->text(), QStringLiteral("XLS megnyitása mentés után"));
+    QCOMPARE(child<QCheckBox>(w, "CheckBox_DOCopen")->text(), QStringLiteral("DOC megnyitása mentés után"));
     QVERIFY(w.findChild<QPushButton*>(QStringLiteral("Btt_dirxls")));
     QVERIFY(w.findChild<QPushButton*>(QStringLiteral("Btt_dirdoc")));
 }
@@ -179,13 +181,13 @@ void TestExportActions::xlsHoldsTheListAsShown() {
     calls::CallListModel* model = w.client().callList().model();
     // A filter shows rows 5, 1, 3 (in this order) out of six.
     model->setVisibleRows({5, 1, 3}, calls::ColNumber, Qt::DescendingOrder);
-    w.StringGrid_Calls->setColumnWidth(calls::ColAddress, 400);
+    child<QTableView>(w, "StringGrid_Calls")->setColumnWidth(calls::ColAddress, 400);
     QTemporaryDir dir;
     Answers a;
     a.path = dir.filePath(QStringLiteral("lista.xls"));
     answer(w, a);
-    w.Edit_xls->setText(dir.path());
-    w.CheckBox_XLSopen->setChecked(true);
+    child<QLineEdit>(w, "Edit_xls")->setText(dir.path());
+    child<QCheckBox>(w, "CheckBox_XLSopen")->setChecked(true);
     w.findChild<QPushButton*>(QStringLiteral("Button_Excel"))->click();
 
     QCOMPARE(
@@ -210,7 +212,7 @@ void TestExportActions::xlsHoldsTheListAsShown() {
     QCOMPARE(got[QStringLiteral("hidden")].toArray(), QJsonArray{8});
     const QJsonArray widths = got[QStringLiteral("widths")].toArray();
     QVERIFY(widths[4].toInt() > 1.5 * widths[3].toInt()); // "Cím" as the user widened it
-    QVERIFY(w.StringGrid_Calls->isColumnHidden(calls::ColFile));
+    QVERIFY(child<QTableView>(w, "StringGrid_Calls")->isColumnHidden(calls::ColFile));
 }
 
 void TestExportActions::overwriteIsAsked_data() {
@@ -327,10 +329,10 @@ void TestExportActions::documentExport() {
     Answers a;
     a.path = dir.filePath(QStringLiteral("lista.doc"));
     answer(w, a);
-    w.CheckBox_DOCopen->setChecked(openAfter);
+    child<QCheckBox>(w, "CheckBox_DOCopen")->setChecked(openAfter);
     QVector<bool> hiddenBefore;
     for (int c = 0; c < calls::ColumnCount; ++c)
-        hiddenBefore << w.StringGrid_Calls->isColumnHidden(c);
+        hiddenBefore << child<QTableView>(w, "StringGrid_Calls")->isColumnHidden(c);
     w.findChild<QPushButton*>(QStringLiteral("Button_Word"))->click();
     w.exportActions()->WORDexport_click(); // a second export onto the first
     QCOMPARE(a.saveCalls.value(0), QStringLiteral("Word files (*.doc)|doc||Drevan híváslista 24_03_10.doc"));
@@ -339,7 +341,7 @@ void TestExportActions::documentExport() {
     QCOMPARE(a.opened, openAfter ? (QStringList{a.path, a.path}) : QStringList());
     QVector<bool> hiddenAfter;
     for (int c = 0; c < calls::ColumnCount; ++c)
-        hiddenAfter << w.StringGrid_Calls->isColumnHidden(c);
+        hiddenAfter << child<QTableView>(w, "StringGrid_Calls")->isColumnHidden(c);
     QCOMPARE(hiddenAfter, hiddenBefore);
     const QByteArray doc = bytesOf(a.path);
     QVERIFY(doc.startsWith("{\\rtf1"));
@@ -365,9 +367,9 @@ void TestExportActions::folderButtons() {
     Answers a;
     a.folder = cancel ? QString() : dir.filePath(QStringLiteral("mentések"));
     answer(w, a);
-    QLineEdit* edit = xls ? w.Edit_xls : w.Edit_doc;
+    QLineEdit* edit = xls ? child<QLineEdit>(w, "Edit_xls") : child<QLineEdit>(w, "Edit_doc");
     const QString before = edit->text();
-    w.CheckBox_DOCopen->setChecked(true);
+    child<QCheckBox>(w, "CheckBox_DOCopen")->setChecked(true);
     w.findChild<QPushButton*>(xls ? QStringLiteral("Btt_dirxls") : QStringLiteral("Btt_dirdoc"))->click();
     const QString title = xls ? QStringLiteral("Válassza ki az alapértelmezett XLS mentési könyvtárat.")
                               : QStringLiteral("Válassza ki az alapértelmezett DOC mentési könyvtárat.");
@@ -451,7 +453,7 @@ void TestExportActions::clickDuringLongStepWaits() {
     QCOMPARE(savedAtClick, 0); // the click waited for the step
     QTRY_COMPARE(a.saveCalls.size(), 1);
     QVERIFY(!busyAtSave);
-    QCOMPARE(w.StringGrid_Calls->model()->rowCount(), int(shown.size()));
+    QCOMPARE(child<QTableView>(w, "StringGrid_Calls")->model()->rowCount(), int(shown.size()));
     QCOMPARE(m_errors, QStringList());
 
     if (xls) {

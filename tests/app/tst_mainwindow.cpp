@@ -1,5 +1,14 @@
 #include "app/ui/MainWindow.h"
 
+#include "FindChild.h"
+#include "app/ui/CallListPage.h"
+#include "app/ui/DevicePage.h"
+#include "app/ui/FilterMenus.h"
+#include "app/ui/FilterPanel.h"
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTableView>
+
 #include "app/AppHelpers.h"
 #include "app/core/RecorderClient.h"
 #include "app/ui/Dialogs.h"
@@ -69,31 +78,31 @@ void TestMainWindow::presets() {
     MainWindow w;
     QCOMPARE(w.windowTitle(), QStringLiteral("Drevan Call Recorder Client"));
     // The statistics page comes after the seven, which keep their indexes.
-    QCOMPARE(w.AdvOfficePager->count(), 8);
+    QCOMPARE(child<QStackedWidget>(w, "AdvOfficePager")->count(), 8);
     const QStringList pages{QStringLiteral("Page_CallList"), QStringLiteral("Page_Settings"), QStringLiteral("Page_TelBook"),
                             QStringLiteral("Page_LanSetting"), QStringLiteral("Page_Info"), QStringLiteral("Page_DeviceCntrl"),
                             QStringLiteral("Page_LostCalls"), QStringLiteral("StatsPage")};
-    for (int i = 0; i < pages.size(); ++i) QCOMPARE(w.AdvOfficePager->widget(i)->objectName(), pages[i]);
-    QCOMPARE(w.AdvOfficePager->currentIndex(), 0);
-    QCOMPARE(w.AdvNavBar->currentIndex(), 0);
-    QCOMPARE(w.AdvNavBar->itemText(0), QStringLiteral("Híváslista"));
-    QCOMPARE(w.AdvNavBar->itemText(1), QStringLiteral("Beállítás"));
+    for (int i = 0; i < pages.size(); ++i) QCOMPARE(child<QStackedWidget>(w, "AdvOfficePager")->widget(i)->objectName(), pages[i]);
+    QCOMPARE(child<QStackedWidget>(w, "AdvOfficePager")->currentIndex(), 0);
+    QCOMPARE(child<QToolBox>(w, "AdvNavBar")->currentIndex(), 0);
+    QCOMPARE(child<QToolBox>(w, "AdvNavBar")->itemText(0), QStringLiteral("Híváslista"));
+    QCOMPARE(child<QToolBox>(w, "AdvNavBar")->itemText(1), QStringLiteral("Beállítás"));
     const QStringList account{QStringLiteral("IP cím"), QStringLiteral("Számítógép"), QStringLiteral("Felhasználó"),
                               QStringLiteral("Kapcsolat")};
-    for (int r = 0; r < 4; ++r) QCOMPARE(w.StringGridAccount->item(r, 0)->text(), account[r]);
-    QVERIFY(!w.RadioGr_SelectMode->button(0)->isEnabled());
-    QCOMPARE(w.RadioGr_SelectMode->button(0)->text(), QStringLiteral("Letiltva"));
-    QVERIFY(w.RadioGr_SelectMode->button(1)->isEnabled());
-    QVERIFY(!w.Button_DevControl->isEnabled());
-    QCOMPARE(w.LBL_TotalList->text(), QStringLiteral("Listázott rekordok: 0"));
-    QCOMPARE(w.Label_err->text(), QStringLiteral("Törölt felvételek: 0"));
-    QCOMPARE(w.PathGrid->rowCount(), 12);
-    QCOMPARE(w.PathGrid->columnCount(), 2);
-    QCOMPARE(w.PathGrid->columnWidth(0), 80);
-    QCOMPARE(w.PathGrid->columnWidth(1), 266);
+    for (int r = 0; r < 4; ++r) QCOMPARE(child<QTableWidget>(w, "StringGridAccount")->item(r, 0)->text(), account[r]);
+    QVERIFY(!child<QButtonGroup>(w, "RadioGr_SelectMode")->button(0)->isEnabled());
+    QCOMPARE(child<QButtonGroup>(w, "RadioGr_SelectMode")->button(0)->text(), QStringLiteral("Letiltva"));
+    QVERIFY(child<QButtonGroup>(w, "RadioGr_SelectMode")->button(1)->isEnabled());
+    QVERIFY(!child<QPushButton>(w, "Button_DevControl")->isEnabled());
+    QCOMPARE(child<QLabel>(w, "LBL_TotalList")->text(), QStringLiteral("Listázott rekordok: 0"));
+    QCOMPARE(child<QLabel>(w, "Label_err")->text(), QStringLiteral("Törölt felvételek: 0"));
+    QCOMPARE(child<QTableWidget>(w, "PathGrid")->rowCount(), 12);
+    QCOMPARE(child<QTableWidget>(w, "PathGrid")->columnCount(), 2);
+    QCOMPARE(child<QTableWidget>(w, "PathGrid")->columnWidth(0), 80);
+    QCOMPARE(child<QTableWidget>(w, "PathGrid")->columnWidth(1), 266);
     QCOMPARE(w.ProgDate, QDate(2024, 3, 10));
     // Info page: the four bold titles.
-    auto* info = w.AdvOfficePager->widget(MainWindow::PageInfo);
+    auto* info = child<QStackedWidget>(w, "AdvOfficePager")->widget(MainWindow::PageInfo);
     QCOMPARE(info->findChild<QLabel*>(QStringLiteral("InfoTitle3"))->text(), QStringLiteral("Telefonkönyv feltöltése, szerkesztése"));
     QVERIFY(info->findChild<QLabel*>(QStringLiteral("InfoTitle1"))->font().bold());
     bool doubleBlank = false;
@@ -137,18 +146,18 @@ void TestMainWindow::filterMenus() {
 
 void TestMainWindow::datePopup() {
     MainWindow w;
-    QCOMPARE(w.Filter_Datum->objectName(), QStringLiteral("DatumFilterMenu"));
-    QCOMPARE(w.Filter_Datum->DateFromLabel->text(), QStringLiteral("Kezdö dátum"));
-    QCOMPARE(w.Filter_Datum->DateToLabel->text(), QStringLiteral("Záró dátum"));
-    QCOMPARE(w.Filter_Datum->DateFromLabel->size(), QSize(230, 22));
-    QCOMPARE(w.Filter_Datum->DateFromSelector->date(), QDate(2012, 1, 1));
-    QCOMPARE(w.Filter_Datum->DatetoSelector->date(), QDate(2030, 1, 1));
-    QCOMPARE(w.Filter_Datum->DateFromSelector->width(), 230);
-    QCOMPARE(w.Filter_Datum->DateFromSelector->font().pointSize(), 11);
+    QCOMPARE(child<DateRangePopup>(w, "DatumFilterMenu")->objectName(), QStringLiteral("DatumFilterMenu"));
+    QCOMPARE(child<DateRangePopup>(w, "DatumFilterMenu")->DateFromLabel->text(), QStringLiteral("Kezdö dátum"));
+    QCOMPARE(child<DateRangePopup>(w, "DatumFilterMenu")->DateToLabel->text(), QStringLiteral("Záró dátum"));
+    QCOMPARE(child<DateRangePopup>(w, "DatumFilterMenu")->DateFromLabel->size(), QSize(230, 22));
+    QCOMPARE(child<DateRangePopup>(w, "DatumFilterMenu")->DateFromSelector->date(), QDate(2012, 1, 1));
+    QCOMPARE(child<DateRangePopup>(w, "DatumFilterMenu")->DatetoSelector->date(), QDate(2030, 1, 1));
+    QCOMPARE(child<DateRangePopup>(w, "DatumFilterMenu")->DateFromSelector->width(), 230);
+    QCOMPARE(child<DateRangePopup>(w, "DatumFilterMenu")->DateFromSelector->font().pointSize(), 11);
     // Hungarian long date whatever the locale: the month is written out.
-    QVERIFY(w.Filter_Datum->DateFromSelector->text().contains(QStringLiteral("január")));
-    QCOMPARE(w.Filter_Datum->closeButton->text(), QStringLiteral("Bezár"));
-    QCOMPARE(w.Filter_Datum->applyButton->text(), QStringLiteral("Beállít"));
+    QVERIFY(child<DateRangePopup>(w, "DatumFilterMenu")->DateFromSelector->text().contains(QStringLiteral("január")));
+    QCOMPARE(child<DateRangePopup>(w, "DatumFilterMenu")->closeButton->text(), QStringLiteral("Bezár"));
+    QCOMPARE(child<DateRangePopup>(w, "DatumFilterMenu")->applyButton->text(), QStringLiteral("Beállít"));
 }
 
 void TestMainWindow::statusBar() {
@@ -157,11 +166,12 @@ void TestMainWindow::statusBar() {
                               QStringLiteral("Master: Disconnect"), QStringLiteral("00:00")};
     const int widths[5] = {70, 186, 83, 120, 82};
     for (int i = 0; i < 5; ++i) {
-        QCOMPARE(w.statusPanels[i]->text(), texts[i]);
-        QCOMPARE(w.statusPanels[i]->width(), widths[i]);
+        const QLabel* panel = child<QLabel>(w, QStringLiteral("StatusPanel%1").arg(i));
+        QCOMPARE(panel->text(), texts[i]);
+        QCOMPARE(panel->width(), widths[i]);
     }
-    QCOMPARE(w.statusProgress->maximum(), 100);
-    QCOMPARE(w.statusProgress->width(), 50);
+    QCOMPARE(child<QProgressBar>(w, "StatusPanel5")->maximum(), 100);
+    QCOMPARE(child<QProgressBar>(w, "StatusPanel5")->width(), 50);
 }
 
 void TestMainWindow::pageButtons_data() {
@@ -185,24 +195,24 @@ void TestMainWindow::pageButtons() {
     QVERIFY(b);
     QCOMPARE(b->toolTip(), hint);
     b->click();
-    QCOMPARE(w.AdvOfficePager->currentIndex(), page);
+    QCOMPARE(child<QStackedWidget>(w, "AdvOfficePager")->currentIndex(), page);
 }
 
 void TestMainWindow::panelActivation() {
     MainWindow w;
     w.showPage(MainWindow::PageTelBook);
-    w.AdvNavBar->setCurrentIndex(1);
-    QCOMPARE(w.AdvOfficePager->currentIndex(), int(MainWindow::PageInfo));
+    child<QToolBox>(w, "AdvNavBar")->setCurrentIndex(1);
+    QCOMPARE(child<QStackedWidget>(w, "AdvOfficePager")->currentIndex(), int(MainWindow::PageInfo));
     w.showPage(MainWindow::PageSettings);
-    w.AdvNavBar->setCurrentIndex(0);
-    QCOMPARE(w.AdvOfficePager->currentIndex(), int(MainWindow::PageCallList));
+    child<QToolBox>(w, "AdvNavBar")->setCurrentIndex(0);
+    QCOMPARE(child<QStackedWidget>(w, "AdvOfficePager")->currentIndex(), int(MainWindow::PageCallList));
 }
 
 void TestMainWindow::filterButtonsFollowPage() {
     MainWindow w;
     for (int page = 0; page < 7; ++page) {
-        w.AdvOfficePager->setCurrentIndex(page);
-        for (QToolButton* b : {w.Button_FilterDays, w.Button_FilterType, w.Button_FilterLine, w.Button_FilterOp, w.Button_FilterDate})
+        child<QStackedWidget>(w, "AdvOfficePager")->setCurrentIndex(page);
+        for (QToolButton* b : {child<QToolButton>(w, "Button_FilterDays"), child<QToolButton>(w, "Button_FilterType"), child<QToolButton>(w, "Button_FilterLine"), child<QToolButton>(w, "Button_FilterOp"), child<QToolButton>(w, "Button_FilterDate")})
             QCOMPARE(b->isEnabled(), page == 0);
     }
 }
@@ -222,34 +232,34 @@ void TestMainWindow::backButtonsReturnToCallList() {
     QFETCH(int, page);
     QFETCH(int, panel);
     MainWindow w;
-    w.AdvNavBar->setCurrentIndex(panel);
-    w.AdvOfficePager->setCurrentIndex(page);
+    child<QToolBox>(w, "AdvNavBar")->setCurrentIndex(panel);
+    child<QStackedWidget>(w, "AdvOfficePager")->setCurrentIndex(page);
     auto* b = w.findChild<QPushButton*>(button);
     QVERIFY(b);
     QCOMPARE(b->text(), QStringLiteral("Vissza"));
     b->click();
-    QCOMPARE(w.AdvNavBar->currentIndex(), 0);
-    QCOMPARE(w.AdvOfficePager->currentIndex(), int(MainWindow::PageCallList));
+    QCOMPARE(child<QToolBox>(w, "AdvNavBar")->currentIndex(), 0);
+    QCOMPARE(child<QStackedWidget>(w, "AdvOfficePager")->currentIndex(), int(MainWindow::PageCallList));
 }
 
 void TestMainWindow::filterSelectWritesItsOwnButton() {
     MainWindow w;
-    w.StoredLastButton(w.Button_FilterLine); // opened last, but the days menu is chosen from
-    w.Filter_Days->actions().at(2)->trigger();
-    QCOMPARE(w.Button_FilterDays->text(), QStringLiteral("Tegnap"));
-    QCOMPARE(w.Button_FilterLine->text(), QStringLiteral("Mind"));
-    QCOMPARE(w.Filter_Days->defaultAction(), w.Filter_Days->actions().at(2));
-    QCOMPARE(w.Button_FilterDays->property("Tag").toInt(), 2);
+    w.filterPanel()->StoredLastButton(child<QToolButton>(w, "Button_FilterLine")); // opened last, but the days menu is chosen from
+    child<QMenu>(w, "FilterDaysMenu")->actions().at(2)->trigger();
+    QCOMPARE(child<QToolButton>(w, "Button_FilterDays")->text(), QStringLiteral("Tegnap"));
+    QCOMPARE(child<QToolButton>(w, "Button_FilterLine")->text(), QStringLiteral("Mind"));
+    QCOMPARE(child<QMenu>(w, "FilterDaysMenu")->defaultAction(), child<QMenu>(w, "FilterDaysMenu")->actions().at(2));
+    QCOMPARE(child<QToolButton>(w, "Button_FilterDays")->property("Tag").toInt(), 2);
 }
 
 void TestMainWindow::dateChangeReappliesDayFilter() {
     MainWindow w;
-    w.Filter_Days->actions().at(1)->trigger(); // "Mai nap"
+    child<QMenu>(w, "FilterDaysMenu")->actions().at(1)->trigger(); // "Mai nap"
     Clock::setFixed(QDateTime(QDate(2024, 3, 11), QTime(0, 0, 1)));
     w.onTimerTick();
     QCOMPARE(w.ProgDate, QDate(2024, 3, 11));
-    QTRY_COMPARE(w.LastButton, w.Button_FilterDays);
-    QCOMPARE(w.Button_FilterDays->text(), QStringLiteral("Mai nap"));
+    QTRY_COMPARE(w.filterPanel()->lastButton(), child<QToolButton>(w, "Button_FilterDays"));
+    QCOMPARE(child<QToolButton>(w, "Button_FilterDays")->text(), QStringLiteral("Mai nap"));
 }
 
 void TestMainWindow::settingsSurviveRestart() {
@@ -261,11 +271,11 @@ void TestMainWindow::settingsSurviveRestart() {
         w.show();
         QVERIFY(w.client().FInitialized);
         // A fresh start: defaults, stored folders in use, the path table filled.
-        QCOMPARE(w.HostNameEdit->text(), QStringLiteral("localhost"));
-        QCOMPARE(w.ComboBoxPort->currentText(), QStringLiteral("telnet"));
-        QCOMPARE(w.PathGrid->item(8, 1)->text(), QStringLiteral("FPathList"));
-        w.HostNameEdit->setText(QStringLiteral("rec-server"));
-        w.ComboBoxPort->setCurrentText(QStringLiteral("1033"));
+        QCOMPARE(child<QLineEdit>(w, "HostNameEdit")->text(), QStringLiteral("localhost"));
+        QCOMPARE(child<QComboBox>(w, "ComboBoxPort")->currentText(), QStringLiteral("telnet"));
+        QCOMPARE(child<QTableWidget>(w, "PathGrid")->item(8, 1)->text(), QStringLiteral("FPathList"));
+        child<QLineEdit>(w, "HostNameEdit")->setText(QStringLiteral("rec-server"));
+        child<QComboBox>(w, "ComboBoxPort")->setCurrentText(QStringLiteral("1033"));
         w.client().CurrentUser = QStringLiteral("Kovács Ödön");
         w.client().CurrentPwd = QStringLiteral("tit,kos");
         w.client().UserAccess = 0x80001FFFu;
@@ -280,8 +290,8 @@ void TestMainWindow::settingsSurviveRestart() {
     {
         MainWindow w;
         w.show();
-        QCOMPARE(w.HostNameEdit->text(), QStringLiteral("rec-server"));
-        QCOMPARE(w.ComboBoxPort->currentText(), QStringLiteral("1033"));
+        QCOMPARE(child<QLineEdit>(w, "HostNameEdit")->text(), QStringLiteral("rec-server"));
+        QCOMPARE(child<QComboBox>(w, "ComboBoxPort")->currentText(), QStringLiteral("1033"));
         QCOMPARE(w.client().CurrentUser, QStringLiteral("Kovács Ödön"));
         QCOMPARE(w.client().CurrentPwd, QStringLiteral("tit,kos"));
         QCOMPARE(w.loginPrefill(), QStringLiteral("tit,kos"));
@@ -312,18 +322,18 @@ void TestMainWindow::accessShownInGroups() {
     MainWindow w;
     w.showAccess(mask, BitOf(mask, 11), false);
     QString got;
-    for (int i = 0; i < w.CheckListBox->count(); ++i) got += w.CheckListBox->item(i)->checkState() == Qt::Checked ? u'1' : u'0';
+    for (int i = 0; i < child<QListWidget>(w, "CheckListBox")->count(); ++i) got += child<QListWidget>(w, "CheckListBox")->item(i)->checkState() == Qt::Checked ? u'1' : u'0';
     QCOMPARE(got, lines);
     got.clear();
-    for (int i = 0; i < w.CheckListBoxOther->count(); ++i)
-        got += w.CheckListBoxOther->item(i)->checkState() == Qt::Checked ? u'1' : u'0';
+    for (int i = 0; i < child<QListWidget>(w, "CheckListBoxOther")->count(); ++i)
+        got += child<QListWidget>(w, "CheckListBoxOther")->item(i)->checkState() == Qt::Checked ? u'1' : u'0';
     QCOMPARE(got, others);
     got.clear();
-    for (int i = 0; i < 8; ++i) got += w.RadioGr_SelectLine->button(i)->isEnabled() ? u'1' : u'0';
+    for (int i = 0; i < 8; ++i) got += child<QButtonGroup>(w, "RadioGr_SelectLine")->button(i)->isEnabled() ? u'1' : u'0';
     QCOMPARE(got, buttons);
-    QCOMPARE(w.Button_DevControl->isEnabled(), devControl);
+    QCOMPARE(child<QPushButton>(w, "Button_DevControl")->isEnabled(), devControl);
     // Line-filter items follow the line bits; "Mind" is never touched.
-    const auto items = w.Filter_Lines->actions();
+    const auto items = child<QMenu>(w, "FilterLineMenu")->actions();
     QVERIFY(items[0]->isEnabled());
     for (int i = 1; i <= 8; ++i) QCOMPARE(items[i]->isEnabled(), lines[i - 1] == u'1');
 }
@@ -336,20 +346,20 @@ void TestMainWindow::devicePage() {
     c.ActMsdTable[1][1] = 2;
     c.ModeTable[1][0] = 1;
     c.ModeTable[1][1] = 4;
-    w.RadioGr_SelectLine->button(1)->setEnabled(true);
-    w.RadioGr_SelectLine->button(1)->click();
-    QCOMPARE(w.RadioGr_SelectMode->checkedId(), 4); // line 2's mode in the current band
+    child<QButtonGroup>(w, "RadioGr_SelectLine")->button(1)->setEnabled(true);
+    child<QButtonGroup>(w, "RadioGr_SelectLine")->button(1)->click();
+    QCOMPARE(child<QButtonGroup>(w, "RadioGr_SelectMode")->checkedId(), 4); // line 2's mode in the current band
     w.showTelNums();
-    QCOMPARE(w.Memo_TelNums->count(), 3);
+    QCOMPARE(child<QListWidget>(w, "Memo_TelNums")->count(), 3);
     QCOMPARE(c.activeTelNum, 2);
-    QVERIFY(!w.Panel_TelNumList->isChecked());
-    w.RadioGr_SelectMode->button(3)->click(); // "Átirányitott" expands the numbers
-    QVERIFY(w.Panel_TelNumList->isChecked());
+    QVERIFY(!child<QGroupBox>(w, "Panel_TelNumList")->isChecked());
+    child<QButtonGroup>(w, "RadioGr_SelectMode")->button(3)->click(); // "Átirányitott" expands the numbers
+    QVERIFY(child<QGroupBox>(w, "Panel_TelNumList")->isChecked());
     QCOMPARE(c.ModeTable[1][1], 3);
     QCOMPARE(c.selectedLine, 1);
-    w.RadioGr_SelectMode->button(2)->click();
-    QVERIFY(!w.Panel_TelNumList->isChecked());
-    w.setActiveTelNum(0);
+    child<QButtonGroup>(w, "RadioGr_SelectMode")->button(2)->click();
+    QVERIFY(!child<QGroupBox>(w, "Panel_TelNumList")->isChecked());
+    w.devicePage()->setActiveTelNum(0);
     QCOMPARE(c.activeTelNum, 0);
     // No current band: the number list is filled but its active line stays.
     c.CurrentTz = -1;
@@ -387,21 +397,21 @@ void TestMainWindow::activeNumberAfterRefill() {
     c.TelNums = {QStringLiteral("0611"), QStringLiteral("0622"), QStringLiteral("0633"),
                  QStringLiteral("0644"), QStringLiteral("0655")};
     w.showTelNums();
-    w.setActiveTelNum(kept);
+    w.devicePage()->setActiveTelNum(kept);
     c.activeTelNum = kept;
     c.TelNums = c.TelNums.mid(0, count);
     c.CurrentTz = tz;
     if (line >= 0) {
-        w.RadioGr_SelectLine->button(line)->setEnabled(true);
-        w.RadioGr_SelectLine->button(line)->click();
+        child<QButtonGroup>(w, "RadioGr_SelectLine")->button(line)->setEnabled(true);
+        child<QButtonGroup>(w, "RadioGr_SelectLine")->button(line)->click();
         if (tz >= 0) c.ActMsdTable[size_t(line)][size_t(tz)] = reported;
     }
     w.showTelNums();
-    QCOMPARE(w.Memo_TelNums->count(), count);
+    QCOMPARE(child<QListWidget>(w, "Memo_TelNums")->count(), count);
     QCOMPARE(c.activeTelNum, active);
     int marked = -1;
-    for (int i = 0; i < w.Memo_TelNums->count(); ++i) {
-        const QString text = w.Memo_TelNums->item(i)->text();
+    for (int i = 0; i < child<QListWidget>(w, "Memo_TelNums")->count(); ++i) {
+        const QString text = child<QListWidget>(w, "Memo_TelNums")->item(i)->text();
         QCOMPARE(text.endsWith(c.TelNums.at(i)), true);
         if (text.startsWith(QStringLiteral("► "))) {
             QCOMPARE(marked, -1); // one marker only
@@ -410,7 +420,7 @@ void TestMainWindow::activeNumberAfterRefill() {
     }
     if (count > 0) {
         QCOMPARE(marked, active);
-        QCOMPARE(w.Memo_TelNums->currentRow(), active);
+        QCOMPARE(child<QListWidget>(w, "Memo_TelNums")->currentRow(), active);
     } else {
         QCOMPARE(marked, -1);
     }
@@ -423,20 +433,20 @@ void TestMainWindow::keyboardChoosesActiveNumber() {
     c.CurrentTz = 0;
     w.show();
     w.showPage(MainWindow::PageDeviceCntrl);
-    w.Panel_TelNumList->setChecked(true); // the list is in view
+    child<QGroupBox>(w, "Panel_TelNumList")->setChecked(true); // the list is in view
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.showTelNums();
     QCOMPARE(c.activeTelNum, 0);
-    w.Memo_TelNums->setFocus();
-    QTest::keyClick(w.Memo_TelNums, Qt::Key_Down);
+    child<QListWidget>(w, "Memo_TelNums")->setFocus();
+    QTest::keyClick(child<QListWidget>(w, "Memo_TelNums"), Qt::Key_Down);
     QCOMPARE(c.activeTelNum, 1);
-    QTest::keyClick(w.Memo_TelNums, Qt::Key_End);
+    QTest::keyClick(child<QListWidget>(w, "Memo_TelNums"), Qt::Key_End);
     QCOMPARE(c.activeTelNum, 2);
-    QVERIFY(w.Memo_TelNums->item(2)->text().startsWith(QStringLiteral("► ")));
-    QVERIFY(!w.Memo_TelNums->item(0)->text().startsWith(QStringLiteral("► ")));
+    QVERIFY(child<QListWidget>(w, "Memo_TelNums")->item(2)->text().startsWith(QStringLiteral("► ")));
+    QVERIFY(!child<QListWidget>(w, "Memo_TelNums")->item(0)->text().startsWith(QStringLiteral("► ")));
     // A click still counts.
-    const QRect first = w.Memo_TelNums->visualItemRect(w.Memo_TelNums->item(0));
-    QTest::mouseClick(w.Memo_TelNums->viewport(), Qt::LeftButton, {}, first.center());
+    const QRect first = child<QListWidget>(w, "Memo_TelNums")->visualItemRect(child<QListWidget>(w, "Memo_TelNums")->item(0));
+    QTest::mouseClick(child<QListWidget>(w, "Memo_TelNums")->viewport(), Qt::LeftButton, {}, first.center());
     QCOMPARE(c.activeTelNum, 0);
 }
 
@@ -448,8 +458,8 @@ void TestMainWindow::loginDialogAfterUnsendablePassword() {
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     MainWindow w;
-    w.HostNameEdit->setText(QStringLiteral("127.0.0.1"));
-    w.ComboBoxPort->setCurrentText(QString::number(server.serverPort()));
+    child<QLineEdit>(w, "HostNameEdit")->setText(QStringLiteral("127.0.0.1"));
+    child<QComboBox>(w, "ComboBoxPort")->setCurrentText(QString::number(server.serverPort()));
     auto loginWith = [&](const QString& password) {
         w.findChild<QPushButton*>(QStringLiteral("Button_Login"))->click();
         auto* dialog = w.findChild<LoginDialog*>();
@@ -496,8 +506,8 @@ void TestMainWindow::searchByIdentifier() {
         lists.audioFiles << QStringLiteral("D:\\Rec\\Voicelogs\\%1.wav").arg(name);
     }
     w.client().callList().buildCallList(std::move(lists), 0xFFFFFFFFu, false);
-    QCOMPARE(w.StringGrid_Calls->model()->rowCount(), 3);
-    w.selectListedRow(2);
+    QCOMPARE(child<QTableView>(w, "StringGrid_Calls")->model()->rowCount(), 3);
+    w.callListPage()->selectListedRow(2);
 
     QString dialogTitle, dialogText, dialogContent;
     QTimer::singleShot(0, &w, [&] {
@@ -520,10 +530,10 @@ void TestMainWindow::searchByIdentifier() {
     });
     w.findChild<QPushButton*>(QStringLiteral("Btt_srcsrid"))->click();
     if (row >= 0) {
-        QCOMPARE(w.StringGrid_Calls->currentIndex().row(), row);
+        QCOMPARE(child<QTableView>(w, "StringGrid_Calls")->currentIndex().row(), row);
         QVERIFY(dialogTitle.isEmpty());
     } else {
-        QCOMPARE(w.StringGrid_Calls->currentIndex().row(), 2); // unchanged
+        QCOMPARE(child<QTableView>(w, "StringGrid_Calls")->currentIndex().row(), 2); // unchanged
         QCOMPARE(dialogTitle, QStringLiteral("Drevan üzenet"));
         QCOMPARE(dialogText, QStringLiteral("A keresett azonosító nem található!"));
         QCOMPARE(dialogContent, text);
@@ -545,20 +555,20 @@ void TestMainWindow::callListSearchBar() {
     auto* next = bar->findChild<QPushButton*>(QStringLiteral("SearchNext"));
     auto* previous = bar->findChild<QPushButton*>(QStringLiteral("SearchPrevious"));
     QVERIFY(edit && next && previous);
-    w.StringGrid_Calls->setCurrentIndex(w.StringGrid_Calls->model()->index(0, calls::ColNumber));
+    child<QTableView>(w, "StringGrid_Calls")->setCurrentIndex(child<QTableView>(w, "StringGrid_Calls")->model()->index(0, calls::ColNumber));
     edit->setText(QStringLiteral("06"));
     next->click();
-    QCOMPARE(w.StringGrid_Calls->currentIndex().row(), 1);
-    QCOMPARE(w.StringGrid_Calls->currentIndex().column(), int(calls::ColNumber));
+    QCOMPARE(child<QTableView>(w, "StringGrid_Calls")->currentIndex().row(), 1);
+    QCOMPARE(child<QTableView>(w, "StringGrid_Calls")->currentIndex().column(), int(calls::ColNumber));
     previous->click();
-    QCOMPARE(w.StringGrid_Calls->currentIndex().row(), 0);
+    QCOMPARE(child<QTableView>(w, "StringGrid_Calls")->currentIndex().row(), 0);
     edit->setText(QStringLiteral("0633"));
     next->click();
-    QCOMPARE(w.StringGrid_Calls->currentIndex().row(), 2);
+    QCOMPARE(child<QTableView>(w, "StringGrid_Calls")->currentIndex().row(), 2);
     // Another column: the date holds no "0633".
-    w.StringGrid_Calls->setCurrentIndex(w.StringGrid_Calls->model()->index(0, calls::ColDate));
+    child<QTableView>(w, "StringGrid_Calls")->setCurrentIndex(child<QTableView>(w, "StringGrid_Calls")->model()->index(0, calls::ColDate));
     next->click();
-    QCOMPARE(w.StringGrid_Calls->currentIndex().row(), 0);
+    QCOMPARE(child<QTableView>(w, "StringGrid_Calls")->currentIndex().row(), 0);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,4 +1,7 @@
 #include "../media/TestRecordings.h"
+
+#include "FindChild.h"
+#include "app/ui/CallListPage.h"
 #include "app/core/RecorderClient.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PlayerPanel.h"
@@ -76,10 +79,10 @@ struct Rig {
         if (panel->controller().timerEnabled()) panel->controller().Player_timerTimer();
     }
     unsigned shown() const {
-        return (panel->btPlay->isEnabled() ? unsigned(PC::btPlay) : 0u) |
-               (panel->btStop->isEnabled() ? unsigned(PC::btStop) : 0u) |
-               (panel->btStep->isEnabled() ? unsigned(PC::btStep) : 0u) |
-               (panel->btBack->isEnabled() ? unsigned(PC::btBack) : 0u);
+        return (child<QToolButton>(*panel, "btPlay")->isEnabled() ? unsigned(PC::btPlay) : 0u) |
+               (child<QToolButton>(*panel, "btStop")->isEnabled() ? unsigned(PC::btStop) : 0u) |
+               (child<QToolButton>(*panel, "btStep")->isEnabled() ? unsigned(PC::btStep) : 0u) |
+               (child<QToolButton>(*panel, "btBack")->isEnabled() ? unsigned(PC::btBack) : 0u);
     }
     void space() { QTest::keyClick(&view, Qt::Key_Space); }
 };
@@ -106,17 +109,17 @@ class TestPlayerPanel : public QObject {
 
 void TestPlayerPanel::buttonsForKeyboardAndAssistiveTools() {
     Rig r;
-    const std::pair<QToolButton*, QString> buttons[] = {{r.panel->btPlay, QStringLiteral("Lejátszás")},
-                                                        {r.panel->btStop, QStringLiteral("Megállítás")},
-                                                        {r.panel->btStep, QStringLiteral("Előre 3 mp")},
-                                                        {r.panel->btBack, QStringLiteral("Vissza 3 mp")}};
+    const std::pair<QToolButton*, QString> buttons[] = {{child<QToolButton>(*r.panel, "btPlay"), QStringLiteral("Lejátszás")},
+                                                        {child<QToolButton>(*r.panel, "btStop"), QStringLiteral("Megállítás")},
+                                                        {child<QToolButton>(*r.panel, "btStep"), QStringLiteral("Előre 3 mp")},
+                                                        {child<QToolButton>(*r.panel, "btBack"), QStringLiteral("Vissza 3 mp")}};
     for (const auto& [b, name] : buttons) {
         QCOMPARE(b->accessibleName(), name);
         QCOMPARE(b->toolTip(), name);
         QVERIFY(b->focusPolicy() & Qt::TabFocus);
         QVERIFY(!b->isEnabled());
     }
-    QCOMPARE(r.panel->Button_Savefile->toolTip(), QStringLiteral("Másolat készítése a felvételről"));
+    QCOMPARE(child<QPushButton>(*r.panel, "Button_Savefile")->toolTip(), QStringLiteral("Másolat készítése a felvételről"));
 }
 
 void TestPlayerPanel::rowSelectionDrivesButtons() {
@@ -127,8 +130,8 @@ void TestPlayerPanel::rowSelectionDrivesButtons() {
     QCOMPARE(r.shown(), PC::kReadyButtons);
     QCOMPARE(r.panel->controller().SelectedWavFile, r.files[0]);
     // The button is pressed from the keyboard.
-    r.panel->btPlay->setFocus();
-    QTest::keyClick(r.panel->btPlay, Qt::Key_Space);
+    child<QToolButton>(*r.panel, "btPlay")->setFocus();
+    QTest::keyClick(child<QToolButton>(*r.panel, "btPlay"), Qt::Key_Space);
     QCOMPARE(r.shown(), PC::kPlayingButtons);
 }
 
@@ -144,7 +147,7 @@ void TestPlayerPanel::playingShowsTimeAndKeepsRecording() {
     r.select(2); // another row while playing: nothing changes
     QCOMPARE(r.shown(), PC::kPlayingButtons);
     QCOMPARE(r.panel->controller().SelectedWavFile, r.files[1]);
-    r.panel->btBack->click();
+    child<QToolButton>(*r.panel, "btBack")->click();
     r.run(0);
     QCOMPARE(r.progress.value(), 500);
     r.space(); // and stops
@@ -161,7 +164,7 @@ void TestPlayerPanel::rebuildKeepsTheCallAndEndFollowsIt() {
     r.build({2, 1, 0}); // a new build: the row stays on call 1
     QCOMPARE(r.view.currentIndex().row(), r.rowOf(1));
     QCOMPARE(r.panel->controller().SelectedWavFile, r.files[1]);
-    r.panel->btPlay->click();
+    child<QToolButton>(*r.panel, "btPlay")->click();
     r.select(0);
     r.build({0, 2}); // call 1 is gone while it plays: playback goes on
     QCOMPARE(r.shown(), PC::kPlayingButtons);
@@ -176,7 +179,7 @@ void TestPlayerPanel::rebuildKeepsTheCallAndEndFollowsIt() {
 void TestPlayerPanel::filteringSharesTheProgressPanel() {
     Rig r;
     r.select(1);
-    r.panel->btPlay->click();
+    child<QToolButton>(*r.panel, "btPlay")->click();
     r.run(1000);
     r.list.filterSelect(calls::FilterMenu::Days, 1); // filtering runs while it plays
     QCOMPARE(r.progress.maximum(), 8000);            // the recording's scale is back
@@ -197,7 +200,7 @@ void TestPlayerPanel::progressBarClickSeeks() {
     r.select(1);
     QTest::mouseClick(&r.progress, Qt::LeftButton, {}, QPoint(100, 8)); // not playing: nothing
     QVERIFY(!r.panel->controller().isPlaying());
-    r.panel->btPlay->click();
+    child<QToolButton>(*r.panel, "btPlay")->click();
     QTest::mousePress(&r.progress, Qt::LeftButton, {}, QPoint(150, 8));
     QCOMPARE(r.panel->controller().player().Position(), qint64(6000));
     QVERIFY(r.panel->controller().isPlaying());
@@ -212,7 +215,7 @@ void TestPlayerPanel::progressBarClickSeeks() {
 // work on the previous one, and a row without a recording shows none.
 void TestPlayerPanel::waveformFollowsTheSelection() {
     Rig r;
-    WaveformView* wave = r.panel->waveform;
+    WaveformView* wave = child<WaveformView>(*r.panel, "Waveform");
     QVERIFY(wave);
     QVERIFY(!wave->accessibleName().isEmpty());
     r.select(0);
@@ -232,14 +235,14 @@ void TestPlayerPanel::waveformFollowsTheSelection() {
 
 void TestPlayerPanel::waveformClickSeeksWhilePlaying() {
     Rig r;
-    WaveformView* wave = r.panel->waveform;
+    WaveformView* wave = child<WaveformView>(*r.panel, "Waveform");
     wave->resize(200, 40);
     r.select(1);
     QTRY_VERIFY(wave->hasEnvelope());
     QTest::mouseClick(wave, Qt::LeftButton, {}, QPoint(100, 20)); // not playing: nothing
     QVERIFY(!r.panel->controller().isPlaying());
     QCOMPARE(r.panel->controller().player().Position(), qint64(0));
-    r.panel->btPlay->click();
+    child<QToolButton>(*r.panel, "btPlay")->click();
     QTest::mouseClick(wave, Qt::LeftButton, {}, QPoint(150, 20)); // the progress bar's seek
     QCOMPARE(r.panel->controller().player().Position(), qint64(6000));
     QVERIFY(r.panel->controller().isPlaying());
@@ -250,7 +253,7 @@ void TestPlayerPanel::waveformClickSeeksWhilePlaying() {
     // Another row while playing changes nothing of the playing recording's waveform.
     r.select(0);
     QCOMPARE(wave->recording(), paths::toNative(r.files[1]));
-    r.panel->btStop->click();
+    child<QToolButton>(*r.panel, "btStop")->click();
     QCOMPARE(wave->position(), -1.0);
 }
 
@@ -260,10 +263,10 @@ void TestPlayerPanel::undecodableRecordingShowsNoWaveform() {
     QVERIFY(junk.open(QIODevice::WriteOnly | QIODevice::Truncate));
     junk.write(QByteArray(2048, 'x'));
     junk.close();
-    QSignalSpy changed(r.panel->waveform, &WaveformView::envelopeChanged);
+    QSignalSpy changed(child<WaveformView>(*r.panel, "Waveform"), &WaveformView::envelopeChanged);
     r.select(0);
     QTRY_COMPARE(changed.count(), 1);
-    QVERIFY(!r.panel->waveform->hasEnvelope());
+    QVERIFY(!child<WaveformView>(*r.panel, "Waveform")->hasEnvelope());
     // The player's own rules stand: Play is offered, as for any row with a recording cell.
     QCOMPARE(r.shown(), unsigned(PC::kReadyButtons));
 }
@@ -305,10 +308,10 @@ void TestPlayerPanel::copyStartsOnDriveC() {
         return QString();
     };
     qputenv("DREVAN_DRIVE_C", QFile::encodeName(r.dir.path()));
-    r.panel->Button_Savefile->click();
+    child<QPushButton>(*r.panel, "Button_Savefile")->click();
     QCOMPARE(QDir(folder).absolutePath(), QDir(r.dir.path()).absolutePath());
     qputenv("DREVAN_DRIVE_C", QFile::encodeName(r.dir.filePath(QStringLiteral("no-such-drive"))));
-    r.panel->Button_Savefile->click();
+    child<QPushButton>(*r.panel, "Button_Savefile")->click();
     QCOMPARE(folder, QDir::homePath());
     qunsetenv("DREVAN_DRIVE_C");
 }
@@ -353,10 +356,10 @@ void TestPlayerPanel::copy() {
         return agree;
     };
     r.select(2); // no recording: nothing is asked
-    r.panel->Button_Savefile->click();
+    child<QPushButton>(*r.panel, "Button_Savefile")->click();
     QVERIFY(proposal.isEmpty());
     r.select(0);
-    r.panel->Button_Savefile->click();
+    child<QPushButton>(*r.panel, "Button_Savefile")->click();
     QCOMPARE(proposal, QStringLiteral("Copy_c0.wav"));
     QCOMPARE(asked, questions);
     QVERIFY(r.errors.isEmpty());
@@ -380,7 +383,7 @@ void TestPlayerPanel::mainWindowHostsThePlayer() {
     MainWindow w;
     PlayerPanel* panel = w.playerPanel();
     QVERIFY(panel);
-    QVERIFY(w.AdvNavBar->widget(0)->isAncestorOf(panel));
+    QVERIFY(child<QToolBox>(w, "AdvNavBar")->widget(0)->isAncestorOf(panel));
     QCOMPARE(panel->objectName(), QStringLiteral("MediaPlayer"));
     calls::HandOver lists;
     for (const QString& name : {QStringLiteral("call0900"), QStringLiteral("call0815")}) {
@@ -390,10 +393,10 @@ void TestPlayerPanel::mainWindowHostsThePlayer() {
     lists.audioFiles << file;
     w.client().callList().buildCallList(std::move(lists), 0xFFFFFFFFu, false);
     const int row = w.client().callList().model()->findFile(QStringLiteral("0815"));
-    QVERIFY(w.selectListedRow(row));
+    QVERIFY(w.callListPage()->selectListedRow(row));
     QCOMPARE(panel->controller().SelectedWavFile, file);
-    QVERIFY(panel->btPlay->isEnabled());
-    QCOMPARE(w.statusPanels[4]->text(), QStringLiteral("00:00"));
+    QVERIFY(child<QToolButton>(*panel, "btPlay")->isEnabled());
+    QCOMPARE(child<QLabel>(w, "StatusPanel4")->text(), QStringLiteral("00:00"));
     w.close(); // the close steps close the device
     QVERIFY(!panel->controller().player().isOpen());
 }

@@ -1,4 +1,7 @@
 #include "../media/TestRecordings.h"
+
+#include "FindChild.h"
+#include "app/ui/CallListPage.h"
 #include "app/core/RecorderClient.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PlayerPanel.h"
@@ -44,7 +47,7 @@ class TestPlayerWindow : public QObject {
         }
         lists.audioFiles << wav;
         w.client().callList().buildCallList(std::move(lists), 0xFFFFFFFFu, false);
-        QVERIFY(w.selectListedRow(w.client().callList().model()->findFile(QStringLiteral("0815"))));
+        QVERIFY(w.callListPage()->selectListedRow(w.client().callList().model()->findFile(QStringLiteral("0815"))));
 
         auto byName = [&](const QString& name) {
             for (QToolButton* b : w.findChildren<QToolButton*>())
@@ -55,28 +58,28 @@ class TestPlayerWindow : public QObject {
         QToolButton* stop = byName(QStringLiteral("Megállítás"));
         QVERIFY(play && stop && byName(QStringLiteral("Előre 3 mp")) &&
                 byName(QStringLiteral("Vissza 3 mp")));
-        QLabel* time = w.statusPanels[4];
+        QLabel* time = child<QLabel>(w, "StatusPanel4");
         QCOMPARE(QAccessible::queryAccessibleInterface(time)->text(QAccessible::Name),
                  QStringLiteral("00:00"));
 
         QVERIFY(play->isEnabled() && !stop->isEnabled());
         play->click();
         QVERIFY(stop->isEnabled() && !play->isEnabled());
-        QCOMPARE(w.statusProgress->maximum(), 2500);
+        QCOMPARE(child<QProgressBar>(w, "StatusPanel5")->maximum(), 2500);
         QTRY_COMPARE_WITH_TIMEOUT(time->text(), QStringLiteral("00:01"), 3000);
         QCOMPARE(QAccessible::queryAccessibleInterface(time)->text(QAccessible::Name),
                  QStringLiteral("00:01"));
-        QVERIFY(w.statusProgress->value() >= 1000);
+        QVERIFY(child<QProgressBar>(w, "StatusPanel5")->value() >= 1000);
         // The end: the display resets and Play is the one button.
         QTRY_VERIFY_WITH_TIMEOUT(play->isEnabled(), 5000);
         QVERIFY(!stop->isEnabled());
         QCOMPARE(time->text(), QStringLiteral("00:00"));
-        QCOMPARE(w.statusProgress->value(), 0);
+        QCOMPARE(child<QProgressBar>(w, "StatusPanel5")->value(), 0);
         // Space on the list plays again, and stops.
-        w.StringGrid_Calls->setFocus();
-        QTest::keyClick(w.StringGrid_Calls, Qt::Key_Space);
+        child<QTableView>(w, "StringGrid_Calls")->setFocus();
+        QTest::keyClick(child<QTableView>(w, "StringGrid_Calls"), Qt::Key_Space);
         QVERIFY(stop->isEnabled());
-        QTest::keyClick(w.StringGrid_Calls, Qt::Key_Space);
+        QTest::keyClick(child<QTableView>(w, "StringGrid_Calls"), Qt::Key_Space);
         QVERIFY(play->isEnabled() && !stop->isEnabled());
         w.close();
         QVERIFY(!w.playerPanel()->controller().player().isOpen());

@@ -1,4 +1,6 @@
 // What the windows say and how their texts fit: exact titles, Hungarian buttons and
+
+#include "FindChild.h"
 // headings, the service user's red and wide reply display, and rows tall enough for the
 // marks of accented capitals at several font sizes (a larger font stands for a larger
 // screen scale).
@@ -76,7 +78,7 @@ class TestWindowTexts : public QObject {
         QString shown;
         ErrorHandler::setPresenter([&](const QString&, const QString& text) { shown = text; });
         MainWindow w;
-        w.client().Login(QString(), false);
+        w.client().login(QString(), false);
         QTRY_VERIFY(!shown.isEmpty());
         ErrorHandler::setPresenter({});
         QCOMPARE(shown, QStringLiteral("Hiba\nAdjon meg felhasználói jelszót!"));
@@ -89,13 +91,13 @@ class TestWindowTexts : public QObject {
         w.showPage(MainWindow::PageLanSetting);
         w.setDisplayVisible(true);
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.DisplayMemo->palette().color(QPalette::Active, QPalette::Text), QColor(255, 0, 0));
-        QCOMPARE(w.DisplayMemo->palette().color(QPalette::Inactive, QPalette::Text), QColor(255, 0, 0));
+        QCOMPARE(child<QPlainTextEdit>(w, "DisplayMemo")->palette().color(QPalette::Active, QPalette::Text), QColor(255, 0, 0));
+        QCOMPARE(child<QPlainTextEdit>(w, "DisplayMemo")->palette().color(QPalette::Inactive, QPalette::Text), QColor(255, 0, 0));
         const QString line = QStringLiteral("S,0,1,10:20:30,T: 06301234567,x,2026. 12. 12.");
-        QVERIFY2(w.DisplayMemo->viewport()->width() >= w.DisplayMemo->fontMetrics().horizontalAdvance(line),
-                 qPrintable(QString::number(w.DisplayMemo->viewport()->width())));
+        QVERIFY2(child<QPlainTextEdit>(w, "DisplayMemo")->viewport()->width() >= child<QPlainTextEdit>(w, "DisplayMemo")->fontMetrics().horizontalAdvance(line),
+                 qPrintable(QString::number(child<QPlainTextEdit>(w, "DisplayMemo")->viewport()->width())));
         w.appendDisplay(QStringLiteral("access\r\n8191"));
-        QCOMPARE(w.DisplayMemo->document()->blockCount(), 2);
+        QCOMPARE(child<QPlainTextEdit>(w, "DisplayMemo")->document()->blockCount(), 2);
     }
 
     void fontSizes_data() {
@@ -116,7 +118,7 @@ class TestWindowTexts : public QObject {
         w.show();
         w.showPage(MainWindow::PageLanSetting);
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        for (QListWidget* list : {w.CheckListBox, w.CheckListBoxOther}) {
+        for (QListWidget* list : {child<QListWidget>(w, "CheckListBox"), child<QListWidget>(w, "CheckListBoxOther")}) {
             const QFontMetrics fm = list->fontMetrics();
             for (int i = 0; i < list->count(); ++i) {
                 const QListWidgetItem* item = list->item(i);

@@ -155,7 +155,7 @@ class TestClientE2e : public QObject {
         s.port = QString::number(srv.port());
         writeSettings(s, m_small);
         h.client.FormShow();
-        h.client.Login(QStringLiteral("pw"), false);
+        h.client.login(QStringLiteral("pw"), false);
         QTRY_COMPARE_WITH_TIMEOUT(h.listsBuilt, 1, kWait);
         QCOMPARE(h.client.callList().listedCount(), m_small.summary.calls);
     }
@@ -174,7 +174,7 @@ class TestClientE2e : public QObject {
         s.port = QString::number(srv.port());
         writeSettings(s, m_small);
         h.client.FormShow();
-        h.client.Login(QStringLiteral("pw"), false);
+        h.client.login(QStringLiteral("pw"), false);
         QTRY_COMPARE_WITH_TIMEOUT(h.listsBuilt, 1, kWait);
         QVERIFY(h.view.errors.isEmpty());
         rows = dump(h.client);
@@ -226,7 +226,7 @@ class TestClientE2e : public QObject {
         s.port = simPort();
         writeSettings(s, m_data);
         h.client.FormShow();
-        h.client.Login(QStringLiteral("pw"), false);
+        h.client.login(QStringLiteral("pw"), false);
 
         QTRY_COMPARE_WITH_TIMEOUT(h.listsBuilt, 1, kWait);
         QVERIFY(h.view.errors.isEmpty());
@@ -294,7 +294,7 @@ class TestClientE2e : public QObject {
         s.access = kLines1to4List;
         writeSettings(s, m_data);
         h.client.FormShow();
-        h.client.Login(QStringLiteral("rossz"), false);
+        h.client.login(QStringLiteral("rossz"), false);
 
         QTRY_COMPARE_WITH_TIMEOUT(h.view.notice.instruction, kRejected, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(h.view.loginButtons && !h.client.UserConnected, kWait);
@@ -334,7 +334,7 @@ class TestClientE2e : public QObject {
             s.port = simPort();
             writeSettings(s, m_data);
             h.client.FormShow();
-            h.client.Login(QStringLiteral("limited"), false);
+            h.client.login(QStringLiteral("limited"), false);
             QTRY_COMPARE_WITH_TIMEOUT(h.listsBuilt, 1, kWait);
             online = dump(h.client);
         }
@@ -349,7 +349,7 @@ class TestClientE2e : public QObject {
         writeSettings(s, m_data);
         h.client.FormShow();
         if (!port.isEmpty()) h.view.port = port; // as typed into the port box
-        h.client.Login(QStringLiteral("limited"), false);
+        h.client.login(QStringLiteral("limited"), false);
 
         QTRY_COMPARE_WITH_TIMEOUT(h.listsBuilt, 1, kWait);
         QCOMPARE(h.view.connectionErrors, 1);
@@ -386,7 +386,7 @@ class TestClientE2e : public QObject {
         s.port = QString::number(srv.port());
         writeSettings(s, m_small);
         h.client.FormShow();
-        h.client.Login(QStringLiteral("pw"), false);
+        h.client.login(QStringLiteral("pw"), false);
 
         QTRY_COMPARE_WITH_TIMEOUT(srv.count("getlist"), 1, kWait);
         const int displayed = h.view.display.size();
@@ -409,7 +409,7 @@ class TestClientE2e : public QObject {
         QCOMPARE(h.listsBuilt, 0);
         QVERIFY(h.view.errors.isEmpty());
 
-        h.client.Login(QStringLiteral("pw"), false);
+        h.client.login(QStringLiteral("pw"), false);
         QTRY_COMPARE_WITH_TIMEOUT(h.listsBuilt, 1, kWait);
         QCOMPARE(srv.connections, 2);
         QCOMPARE(h.view.title(), kTitle + QStringLiteral(" - OnLine"));

@@ -255,7 +255,7 @@ class TestClientErrors : public QObject {
             h.client.AutoLogin = true;
             h.client.postConnectServer();
         } else {
-            h.client.Login(password, false);
+            h.client.login(password, false);
         }
         drainPosted();
         QTest::qWait(100); // a connection, had one been opened, would be accepted by now
@@ -267,7 +267,7 @@ class TestClientErrors : public QObject {
         QCOMPARE(h.view.connectionErrors, 0);
         if (!automatic) QVERIFY(h.client.CurrentPwd.isEmpty()); // never kept
 
-        h.client.Login(QStringLiteral("pw"), false);
+        h.client.login(QStringLiteral("pw"), false);
         QTRY_COMPARE_WITH_TIMEOUT(h.listsBuilt, 1, kWait);
         QCOMPARE(srv.count("user,pw"), 1);
         QCOMPARE(h.view.title(), kTitle + QStringLiteral(" - OnLine"));
@@ -298,7 +298,7 @@ class TestClientErrors : public QObject {
         Harness h;
         h.view.errorDialogMs = kCountdownByHand;
         h.client.FormShow();
-        h.client.Login(QStringLiteral("pw"), false);
+        h.client.login(QStringLiteral("pw"), false);
         QTRY_COMPARE_WITH_TIMEOUT(h.view.connectionErrors, 1, kWait);
         drainPosted();
         int shownBefore = int(h.view.accessShown.size());
@@ -308,7 +308,7 @@ class TestClientErrors : public QObject {
             h.client.ErrorDialogDialogClose(); // shows the stored mask: the login has not started
             shownBefore = int(h.view.accessShown.size());
         }
-        h.client.Login(QStringLiteral("pw"), false);
+        h.client.login(QStringLiteral("pw"), false);
         if (closesWhen == 0) h.client.ErrorDialogDialogClose();
         QTRY_COMPARE_WITH_TIMEOUT(srv.count("user,pw"), 1, kWait);
         if (closesWhen == 1) {
@@ -391,7 +391,7 @@ class TestClientErrors : public QObject {
         writeSettings(QString::number(srv.port()), kAll);
         Harness h;
         h.client.FormShow();
-        h.client.Login(QStringLiteral("pw"), false);
+        h.client.login(QStringLiteral("pw"), false);
         if (sent) QTRY_COMPARE_WITH_TIMEOUT(srv.count("user,pw"), 1, kWait);
         h.client.Button_ReloadClick();
         drainPosted();
@@ -414,7 +414,7 @@ class TestClientErrors : public QObject {
             else if (line == "getlist")
                 srv.send(listReply());
         };
-        h.client.Login(QStringLiteral("pw"), false);
+        h.client.login(QStringLiteral("pw"), false);
         QTRY_COMPARE_WITH_TIMEOUT(h.listsBuilt, 1, kWait);
         QCOMPARE(srv.count("user,pw"), 2);
         QVERIFY(h.view.errors.isEmpty());

@@ -189,7 +189,7 @@ class TestLongSteps : public QObject {
             QVERIFY(hit.col >= 0);
             b.setCell(book::PhoneBook::NameColumn, hit.row, QStringLiteral("Minta Márta"));
             b.setTBookChanged(true);
-            h.client.BookBackToCallList();
+            h.client.bookBackToCallList();
             break;
         }
         case StepKind::ReplyProcessing:
@@ -369,13 +369,13 @@ class TestLongSteps : public QObject {
                 fire(*h, Event::NewCall);
             };
             b.setCell(book::PhoneBook::NameColumn, hit.row, name);
-            h->client.BookBackToCallList();
+            h->client.bookBackToCallList();
         } else {
             QVERIFY(lastPause >= 0);
             h->client.gate().pauseHook = [&](StepKind kind, int n) {
                 if (int(kind) != step || n != lastPause || std::exchange(done, true)) return;
                 b.setCell(book::PhoneBook::NameColumn, hit.row, name);
-                h->client.BookBackToCallList();
+                h->client.bookBackToCallList();
                 if (pageShownAgain) b.setTBookChanged(false);
             };
             if (StepKind(step) == StepKind::ListBuild)

@@ -292,7 +292,7 @@ void RecorderClient::ErrorDialogDialogClose() {
 
 // ---------------------------------------------------------------- login and access
 
-void RecorderClient::Login(const QString& password, bool autoLogin) {
+void RecorderClient::login(const QString& password, bool autoLogin) {
     if (connectionBusy()) return; // a connection is opening or waits for its answer
     // Empty, or not sendable as typed (CR, LF, NUL, outside the code page): no
     // connection is opened, and the password is not kept.
@@ -527,7 +527,7 @@ void RecorderClient::BuildCallList() {
     });
 }
 
-void RecorderClient::BookBackToCallList() {
+void RecorderClient::bookBackToCallList() {
     // The book as it is now decides: showing its page again before the update has run
     // clears TBookChanged, but the changes made until now must still reach the list.
     if (!m_book.TBookChanged()) return;

@@ -35,7 +35,7 @@ public:
 
     // --- user actions ---
     // The login dialog's "Bejelentkezés": an empty password asks for one.
-    void Login(const QString& password, bool autoLogin);
+    void login(const QString& password, bool autoLogin);
     void setAutoLogin(bool on) { AutoLogin = on; }
     void Button_LoginClick() { m_view.showLoginDialog(); }
     void Button_ReloadClick();
@@ -62,7 +62,7 @@ public:
     void handOverReply(QStringList reply);
     // "Vissza" on the phone-book page: brings the call list's names and addresses up to
     // date when the book changed since its page was shown.
-    void BookBackToCallList();
+    void bookBackToCallList();
 
     // --- state (the window's fields) ---
     Settings settings;     // host, port, user, password, access, auto login, stored paths

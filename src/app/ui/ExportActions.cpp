@@ -2,7 +2,6 @@
 
 #include "app/core/RecorderClient.h"
 #include "app/ui/ErrorHandler.h"
-#include "app/ui/MainWindow.h"
 #include "calls/CallListModel.h"
 #include "export/CallListTable.h"
 #include "platform/Clock.h"
@@ -135,9 +134,8 @@ ExportPrompts defaultExportPrompts(QWidget* parent) {
     return p;
 }
 
-ExportActions::ExportActions(MainWindow& window, RecorderClient& client)
-    : QObject(&window), m_window(window), m_client(client) {
-    prompts = defaultExportPrompts(&window);
+ExportActions::ExportActions(QWidget* window, RecorderClient& client) : QObject(window), m_client(client) {
+    prompts = defaultExportPrompts(window);
 }
 
 QGroupBox* ExportActions::buildSettingsBox(QWidget* parent) {
@@ -163,17 +161,17 @@ QGroupBox* ExportActions::buildSettingsBox(QWidget* parent) {
         cb->setObjectName(name);
         form->addRow(QString(), cb);
     };
-    folderRow(m_window.Edit_xls, QStringLiteral("Edit_xls"), QStringLiteral("Btt_dirxls"),
+    folderRow(m_xlsFolder, QStringLiteral("Edit_xls"), QStringLiteral("Btt_dirxls"),
               QStringLiteral("XLS alapértelmezett mentési helye"), &ExportActions::Btt_dirxlsClick);
-    check(m_window.CheckBox_XLSopen, QStringLiteral("CheckBox_XLSopen"),
+    check(m_openXls, QStringLiteral("CheckBox_XLSopen"),
           QStringLiteral("XLS megnyitása mentés után"));
-    folderRow(m_window.Edit_doc, QStringLiteral("Edit_doc"), QStringLiteral("Btt_dirdoc"),
+    folderRow(m_docFolder, QStringLiteral("Edit_doc"), QStringLiteral("Btt_dirdoc"),
               QStringLiteral("DOC alapértelmezett mentési helye"), &ExportActions::Btt_dirdocClick);
-    check(m_window.CheckBox_DOCopen, QStringLiteral("CheckBox_DOCopen"),
+    check(m_openDoc, QStringLiteral("CheckBox_DOCopen"),
           QStringLiteral("DOC megnyitása mentés után"));
     const ExportSettings defaults = defaultExportSettings();
-    m_window.Edit_xls->setText(defaults.toXLS);
-    m_window.Edit_doc->setText(defaults.toDOC);
+    m_xlsFolder->setText(defaults.toXLS);
+    m_docFolder->setText(defaults.toDOC);
     return box;
 }
 
@@ -188,22 +186,30 @@ void ExportActions::addButtons(QWidget* page, QBoxLayout* row) {
         row->addWidget(b);
         return b;
     };
-    Button_Excel = make(QStringLiteral("Button_Excel"), QStringLiteral("Excel"),
-                        QStringLiteral("Export to XLS"), &ExportActions::XLSexport_Click);
-    Button_Word = make(QStringLiteral("Button_Word"), QStringLiteral("Word"), QStringLiteral("Export to DOC"),
-                       &ExportActions::WORDexport_click);
+    make(QStringLiteral("Button_Excel"), QStringLiteral("Excel"), QStringLiteral("Export to XLS"),
+         &ExportActions::XLSexport_Click);
+    make(QStringLiteral("Button_Word"), QStringLiteral("Word"), QStringLiteral("Export to DOC"),
+         &ExportActions::WORDexport_click);
 }
 
-void ExportActions::syncSettings() {
+void ExportActions::showSettings() {
+    const ExportSettings& e = m_client.exports;
+    m_xlsFolder->setText(e.toXLS);
+    m_docFolder->setText(e.toDOC);
+    m_openXls->setChecked(e.opXLS);
+    m_openDoc->setChecked(e.opDOC);
+}
+
+void ExportActions::storeSettings() {
     ExportSettings& e = m_client.exports;
-    e.toXLS = m_window.Edit_xls->text();
-    e.toDOC = m_window.Edit_doc->text();
-    e.opXLS = m_window.CheckBox_XLSopen->isChecked();
-    e.opDOC = m_window.CheckBox_DOCopen->isChecked();
+    e.toXLS = m_xlsFolder->text();
+    e.toDOC = m_docFolder->text();
+    e.opXLS = m_openXls->isChecked();
+    e.opDOC = m_openDoc->isChecked();
 }
 
 std::vector<exporting::ExportColumn> ExportActions::viewColumns() const {
-    const QTableView* view = m_window.StringGrid_Calls;
+    const QTableView* view = m_view;
     const QAbstractItemModel* model = view->model();
     std::vector<exporting::ExportColumn> columns;
     for (int c = 0; c < calls::ColumnCount; ++c) {
@@ -235,7 +241,7 @@ void ExportActions::exportList(Format format, const QString& folder, bool openAf
 
     const calls::CallListModel* model = m_client.callList().model();
     const exporting::CallListTable table(model->store(), model->visibleRows(), viewColumns(),
-                                         m_window.StringGrid_Calls->verticalHeader()->defaultSectionSize());
+                                         m_view->verticalHeader()->defaultSectionSize());
     const exporting::FirstRows rows(table, rowLimit);
     QString error;
     {
@@ -278,16 +284,16 @@ void ExportActions::exportXls() {
             break;
         }
     }
-    exportList(format, m_window.Edit_xls->text(), m_window.CheckBox_XLSopen->isChecked(), limit);
+    exportList(format, m_xlsFolder->text(), m_openXls->isChecked(), limit);
 }
 
 void ExportActions::exportDoc() {
-    exportList(Format::Doc, m_window.Edit_doc->text(), m_window.CheckBox_DOCopen->isChecked(),
+    exportList(Format::Doc, m_docFolder->text(), m_openDoc->isChecked(),
                m_client.callList().model()->rowCount());
 }
 
 void ExportActions::chooseFolder(bool xls) {
-    QLineEdit* edit = xls ? m_window.Edit_xls : m_window.Edit_doc;
+    QLineEdit* edit = xls ? m_xlsFolder : m_docFolder;
     const QString start = edit->text().isEmpty() ? QString() : paths::toNative(edit->text());
     const QString chosen = prompts.chooseFolder(
         QString::fromUtf8(kFolderCaption), QString::fromUtf8(xls ? kXlsFolderTitle : kDocFolderTitle), start);
@@ -304,7 +310,7 @@ void ExportActions::Btt_dirdocClick() {
 }
 
 void ExportActions::DirectoryEditProgChange() {
-    syncSettings();
+    storeSettings();
     const QString error = Save_RegData(m_client.exports, m_client.paths.drevanIsOk);
     if (!error.isEmpty()) ErrorHandler::HandleAppException(AppError(AppError::Kind::Registry, error));
 }

@@ -12,13 +12,15 @@
 #include <vector>
 
 class QBoxLayout;
+class QCheckBox;
 class QGroupBox;
+class QLineEdit;
 class QPushButton;
+class QTableView;
 class QWidget;
 
 namespace drevan {
 
-class MainWindow;
 class RecorderClient;
 
 // What an over-long list may become.
@@ -45,13 +47,21 @@ ExportPrompts defaultExportPrompts(QWidget* parent);
 class ExportActions : public QObject {
     Q_OBJECT
   public:
-    ExportActions(MainWindow& window, RecorderClient& client);
+    // `window`: the parent of the dialogs and of this object.
+    ExportActions(QWidget* window, RecorderClient& client);
 
     // The settings page's group box: Edit_xls, Btt_dirxls, CheckBox_XLSopen, Edit_doc,
-    // Btt_dirdoc, CheckBox_DOCopen (the window's fields are set to them).
+    // Btt_dirdoc, CheckBox_DOCopen.
     QGroupBox* buildSettingsBox(QWidget* parent);
     // Button_Excel and Button_Word, added to the call-list page's tool row.
     void addButtons(QWidget* page, QBoxLayout* row);
+    // The list view whose columns (widths, hidden ones) and row height the exports keep.
+    void setCallView(const QTableView* view) { m_view = view; }
+
+    // The client's export settings shown in the controls, and the controls' values
+    // written back to the client.
+    void showSettings();
+    void storeSettings();
 
     // Both run after the long step that is running, if any.
     void XLSexport_Click();
@@ -62,8 +72,6 @@ class ExportActions : public QObject {
     void DirectoryEditProgChange();
 
     ExportPrompts prompts;
-    QPushButton* Button_Excel = nullptr;
-    QPushButton* Button_Word = nullptr;
 
   private:
     void exportXls();
@@ -71,10 +79,13 @@ class ExportActions : public QObject {
     void exportList(exporting::Format format, const QString& folder, bool openAfter, qsizetype rowLimit);
     std::vector<exporting::ExportColumn> viewColumns() const;
     void chooseFolder(bool xls);
-    void syncSettings();
 
-    MainWindow& m_window;
     RecorderClient& m_client;
+    const QTableView* m_view = nullptr;
+    QLineEdit* m_xlsFolder = nullptr;
+    QLineEdit* m_docFolder = nullptr;
+    QCheckBox* m_openXls = nullptr;
+    QCheckBox* m_openDoc = nullptr;
 };
 
 } // namespace drevan

@@ -49,25 +49,25 @@ PlayerPanel::PlayerPanel(QWidget* parent, std::unique_ptr<media::AudioOutput> ou
         row->addWidget(b);
         return b;
     };
-    btPlay = make("btPlay", QStyle::SP_MediaPlay, QStringLiteral("Lejátszás"), PC::btPlay);
-    btStop = make("btStop", QStyle::SP_MediaStop, QStringLiteral("Megállítás"), PC::btStop);
-    btStep = make("btStep", QStyle::SP_MediaSeekForward, QStringLiteral("Előre 3 mp"), PC::btStep);
-    btBack = make("btBack", QStyle::SP_MediaSeekBackward, QStringLiteral("Vissza 3 mp"), PC::btBack);
+    m_play = make("btPlay", QStyle::SP_MediaPlay, QStringLiteral("Lejátszás"), PC::btPlay);
+    m_stop = make("btStop", QStyle::SP_MediaStop, QStringLiteral("Megállítás"), PC::btStop);
+    m_step = make("btStep", QStyle::SP_MediaSeekForward, QStringLiteral("Előre 3 mp"), PC::btStep);
+    m_back = make("btBack", QStyle::SP_MediaSeekBackward, QStringLiteral("Vissza 3 mp"), PC::btBack);
     row->addStretch(1);
     v->addLayout(row);
 
-    Button_Savefile =
+    m_saveCopy =
         new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Másolat"), this);
-    Button_Savefile->setObjectName(QStringLiteral("Button_Savefile"));
-    Button_Savefile->setToolTip(QStringLiteral("Másolat készítése a felvételről"));
-    Button_Savefile->setAccessibleName(QStringLiteral("Másolat készítése a felvételről"));
-    connect(Button_Savefile, &QPushButton::clicked, this, &PlayerPanel::Button_SavefileClick);
-    v->addWidget(Button_Savefile);
+    m_saveCopy->setObjectName(QStringLiteral("Button_Savefile"));
+    m_saveCopy->setToolTip(QStringLiteral("Másolat készítése a felvételről"));
+    m_saveCopy->setAccessibleName(QStringLiteral("Másolat készítése a felvételről"));
+    connect(m_saveCopy, &QPushButton::clicked, this, &PlayerPanel::Button_SavefileClick);
+    v->addWidget(m_saveCopy);
 
     // A click on the waveform seeks as a click on the progress bar does: only while playing.
-    waveform = new WaveformView(this);
-    v->addWidget(waveform);
-    connect(waveform, &WaveformView::seekRequested, this, [this](double fraction) {
+    m_waveform = new WaveformView(this);
+    v->addWidget(m_waveform);
+    connect(m_waveform, &WaveformView::seekRequested, this, [this](double fraction) {
         if (m_controller->isPlaying())
             m_controller->seekTo(qint64(fraction * double(m_controller->progressMaximum())));
     });
@@ -116,13 +116,13 @@ void PlayerPanel::selectCurrentRow() {
 
 void PlayerPanel::showState() {
     const unsigned on = m_controller->enabledButtons();
-    btPlay->setEnabled(on & PC::btPlay);
-    btStop->setEnabled(on & PC::btStop);
-    btStep->setEnabled(on & PC::btStep);
-    btBack->setEnabled(on & PC::btBack);
+    m_play->setEnabled(on & PC::btPlay);
+    m_stop->setEnabled(on & PC::btStop);
+    m_step->setEnabled(on & PC::btStep);
+    m_back->setEnabled(on & PC::btBack);
     const QString& selected = m_controller->SelectedWavFile;
-    waveform->setRecording(selected.isEmpty() ? QString() : paths::toNative(selected));
-    waveform->setPosition(m_controller->isPlaying() && m_controller->progressMaximum() > 0
+    m_waveform->setRecording(selected.isEmpty() ? QString() : paths::toNative(selected));
+    m_waveform->setPosition(m_controller->isPlaying() && m_controller->progressMaximum() > 0
                               ? double(m_controller->progressPosition()) /
                                     double(m_controller->progressMaximum())
                               : -1.0);

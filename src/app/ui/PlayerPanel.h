@@ -43,12 +43,6 @@ class PlayerPanel : public QWidget {
 
     media::PlaybackController& controller() { return *m_controller; }
     media::AudioOutput& output() { return *m_output; }
-    QToolButton* btPlay = nullptr;
-    QToolButton* btStop = nullptr;
-    QToolButton* btStep = nullptr;
-    QToolButton* btBack = nullptr;
-    QPushButton* Button_Savefile = nullptr;
-    WaveformView* waveform = nullptr;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,6 +52,12 @@ class PlayerPanel : public QWidget {
     void selectCurrentRow();
     std::optional<QString> currentRecording() const;
 
+    QToolButton* m_play = nullptr;
+    QToolButton* m_stop = nullptr;
+    QToolButton* m_step = nullptr;
+    QToolButton* m_back = nullptr;
+    QPushButton* m_saveCopy = nullptr;
+    WaveformView* m_waveform = nullptr;
     std::unique_ptr<media::AudioOutput> m_output;
     std::unique_ptr<media::MediaPlayer> m_player;
     std::unique_ptr<media::PlaybackController> m_controller;
