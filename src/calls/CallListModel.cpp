@@ -4,7 +4,6 @@
 
 #include "calls/CallSort.h"
 
-#include <QColor>
 #include <QSize>
 
 #include <array>
@@ -48,9 +47,6 @@ QVariant CallListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         return m_store.text(id, index.column());
-    case Qt::ForegroundRole:
-        if (m_store.noRecording(id)) return QColor(Qt::red);
-        return {};
     case NoRecordingRole:
         return m_store.noRecording(id);
     default:

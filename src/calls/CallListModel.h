@@ -16,7 +16,7 @@ class CallListModel : public QAbstractTableModel {
     Q_OBJECT
   public:
     enum Role {
-        // true when the row has no recording (shown in red)
+        // true when the row has no recording (the view shows it in red)
         NoRecordingRole = Qt::UserRole + 1,
     };
 

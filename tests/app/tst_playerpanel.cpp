@@ -1,8 +1,8 @@
 #include "../media/TestRecordings.h"
 
 #include "FindChild.h"
-#include "app/ui/CallListPage.h"
 #include "app/core/RecorderClient.h"
+#include "app/ui/CallListPage.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PlayerPanel.h"
 #include "app/ui/WaveformView.h"
@@ -109,17 +109,19 @@ class TestPlayerPanel : public QObject {
 
 void TestPlayerPanel::buttonsForKeyboardAndAssistiveTools() {
     Rig r;
-    const std::pair<QToolButton*, QString> buttons[] = {{child<QToolButton>(*r.panel, "btPlay"), QStringLiteral("Lejátszás")},
-                                                        {child<QToolButton>(*r.panel, "btStop"), QStringLiteral("Megállítás")},
-                                                        {child<QToolButton>(*r.panel, "btStep"), QStringLiteral("Előre 3 mp")},
-                                                        {child<QToolButton>(*r.panel, "btBack"), QStringLiteral("Vissza 3 mp")}};
+    const std::pair<QToolButton*, QString> buttons[] = {
+        {child<QToolButton>(*r.panel, "btPlay"), QStringLiteral("Lejátszás")},
+        {child<QToolButton>(*r.panel, "btStop"), QStringLiteral("Megállítás")},
+        {child<QToolButton>(*r.panel, "btStep"), QStringLiteral("Előre 3 mp")},
+        {child<QToolButton>(*r.panel, "btBack"), QStringLiteral("Vissza 3 mp")}};
     for (const auto& [b, name] : buttons) {
         QCOMPARE(b->accessibleName(), name);
         QCOMPARE(b->toolTip(), name);
         QVERIFY(b->focusPolicy() & Qt::TabFocus);
         QVERIFY(!b->isEnabled());
     }
-    QCOMPARE(child<QPushButton>(*r.panel, "Button_Savefile")->toolTip(), QStringLiteral("Másolat készítése a felvételről"));
+    QCOMPARE(child<QPushButton>(*r.panel, "Button_Savefile")->toolTip(),
+             QStringLiteral("Másolat készítése a felvételről"));
 }
 
 void TestPlayerPanel::rowSelectionDrivesButtons() {

@@ -1,8 +1,8 @@
 #include "../media/TestRecordings.h"
 
 #include "FindChild.h"
-#include "app/ui/CallListPage.h"
 #include "app/core/RecorderClient.h"
+#include "app/ui/CallListPage.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PlayerPanel.h"
 #include "calls/ListBuilder.h"
@@ -47,7 +47,8 @@ class TestPlayerWindow : public QObject {
         }
         lists.audioFiles << wav;
         w.client().callList().buildCallList(std::move(lists), 0xFFFFFFFFu, false);
-        QVERIFY(w.callListPage()->selectListedRow(w.client().callList().model()->findFile(QStringLiteral("0815"))));
+        QVERIFY(w.callListPage()->selectListedRow(
+            w.client().callList().model()->findFile(QStringLiteral("0815"))));
 
         auto byName = [&](const QString& name) {
             for (QToolButton* b : w.findChildren<QToolButton*>())

@@ -91,10 +91,13 @@ class TestWindowTexts : public QObject {
         w.showPage(MainWindow::PageLanSetting);
         w.setDisplayVisible(true);
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(child<QPlainTextEdit>(w, "DisplayMemo")->palette().color(QPalette::Active, QPalette::Text), QColor(255, 0, 0));
-        QCOMPARE(child<QPlainTextEdit>(w, "DisplayMemo")->palette().color(QPalette::Inactive, QPalette::Text), QColor(255, 0, 0));
+        QCOMPARE(child<QPlainTextEdit>(w, "DisplayMemo")->palette().color(QPalette::Active, QPalette::Text),
+                 QColor(255, 0, 0));
+        QCOMPARE(child<QPlainTextEdit>(w, "DisplayMemo")->palette().color(QPalette::Inactive, QPalette::Text),
+                 QColor(255, 0, 0));
         const QString line = QStringLiteral("S,0,1,10:20:30,T: 06301234567,x,2026. 12. 12.");
-        QVERIFY2(child<QPlainTextEdit>(w, "DisplayMemo")->viewport()->width() >= child<QPlainTextEdit>(w, "DisplayMemo")->fontMetrics().horizontalAdvance(line),
+        QVERIFY2(child<QPlainTextEdit>(w, "DisplayMemo")->viewport()->width() >=
+                     child<QPlainTextEdit>(w, "DisplayMemo")->fontMetrics().horizontalAdvance(line),
                  qPrintable(QString::number(child<QPlainTextEdit>(w, "DisplayMemo")->viewport()->width())));
         w.appendDisplay(QStringLiteral("access\r\n8191"));
         QCOMPARE(child<QPlainTextEdit>(w, "DisplayMemo")->document()->blockCount(), 2);
@@ -118,7 +121,8 @@ class TestWindowTexts : public QObject {
         w.show();
         w.showPage(MainWindow::PageLanSetting);
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        for (QListWidget* list : {child<QListWidget>(w, "CheckListBox"), child<QListWidget>(w, "CheckListBoxOther")}) {
+        for (QListWidget* list :
+             {child<QListWidget>(w, "CheckListBox"), child<QListWidget>(w, "CheckListBoxOther")}) {
             const QFontMetrics fm = list->fontMetrics();
             for (int i = 0; i < list->count(); ++i) {
                 const QListWidgetItem* item = list->item(i);

@@ -5,7 +5,6 @@
 #include "platform/Clock.h"
 
 #include <QAbstractItemModelTester>
-#include <QColor>
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QTest>
@@ -137,9 +136,6 @@ void TestCallList::modelShape() {
     for (int r = 0; r < m->rowCount(); ++r) {
         const bool missing = m->text(r, ColFile).isEmpty();
         QCOMPARE(m->data(m->index(r, ColNumber), CallListModel::NoRecordingRole).toBool(), missing);
-        const QVariant fg = m->data(m->index(r, ColDate), Qt::ForegroundRole);
-        QCOMPARE(fg.isValid(), missing);
-        if (missing) QCOMPARE(fg.value<QColor>(), QColor(Qt::red));
         QVERIFY(!(m->flags(m->index(r, 1)) & Qt::ItemIsEditable));
     }
     list.model()->sort(ColPort, Qt::AscendingOrder);

@@ -17,6 +17,7 @@ class TestCallListUi : public QObject {
   private Q_SLOTS:
     void progressWindow();
     void viewFollowsModel();
+    void rowsWithoutRecordingInRed();
 };
 
 void TestCallListUi::progressWindow() {
@@ -74,6 +75,39 @@ void TestCallListUi::viewFollowsModel() {
     QCOMPARE(header->sortIndicatorSection(), int(ColDate));
     QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
     QCOMPARE(list.model()->text(0, ColNumber), QStringLiteral("060"));
+}
+
+// The model says which rows have no recording; the view's delegate paints exactly those
+// red, in every column, and leaves the others in the view's own colour.
+void TestCallListUi::rowsWithoutRecordingInRed() {
+    CallList list;
+    HandOver h;
+    for (int i = 0; i < 4; ++i) {
+        h.starts << QStringLiteral("S,0,0,10:00,T: 06%1,x,%2").arg(i).arg(formatCallDate(QDate(2024, 3, 1)));
+        h.ends << QStringLiteral("E,%1,11,x,call%2").arg(i + 1).arg(i);
+        if (i % 2 == 0) h.audioFiles << QStringLiteral("D:\\Rec\\call%1.wav").arg(i);
+    }
+    list.buildCallList(std::move(h), 0xFFFFFFFFu, false);
+    QTableView view;
+    setupCallListView(&view, list.model());
+    auto* delegate = qobject_cast<CallRowDelegate*>(view.itemDelegate());
+    QVERIFY(delegate);
+    const CallListModel* m = list.model();
+    QCOMPARE(m->rowCount(), 4);
+    const QColor plain = view.palette().color(QPalette::Text);
+    QVERIFY(plain != QColor(Qt::red));
+    int red = 0;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        const bool missing = m->text(r, ColFile).isEmpty();
+        red += missing;
+        for (const int c : {int(ColDate), int(ColNumber), int(ColPort)}) {
+            QStyleOptionViewItem option;
+            option.palette = view.palette();
+            delegate->initStyleOption(&option, m->index(r, c));
+            QCOMPARE(option.palette.color(QPalette::Text), missing ? QColor(Qt::red) : plain);
+        }
+    }
+    QCOMPARE(red, 2);
 }
 
 QTEST_MAIN(TestCallListUi)

@@ -3,7 +3,9 @@
 // connection, login and access, reply processing, the off-line local search, the list
 // build, notices. Posted messages are queued calls on this object, sent messages are
 // direct calls, so the work runs in the documented order. The window only shows what
-// this object tells its ClientView.
+// this object tells its ClientView. The handlers of the window's messages and events keep
+// the window's names (FormShow, ConnectServer, Button_ReloadClick...); everything else is
+// lowerCamelCase.
 #include "app/core/ClientView.h"
 #include "app/core/ServerConnection.h"
 #include "book/LostCalls.h"

@@ -163,12 +163,10 @@ QGroupBox* ExportActions::buildSettingsBox(QWidget* parent) {
     };
     folderRow(m_xlsFolder, QStringLiteral("Edit_xls"), QStringLiteral("Btt_dirxls"),
               QStringLiteral("XLS alapértelmezett mentési helye"), &ExportActions::Btt_dirxlsClick);
-    check(m_openXls, QStringLiteral("CheckBox_XLSopen"),
-          QStringLiteral("XLS megnyitása mentés után"));
+    check(m_openXls, QStringLiteral("CheckBox_XLSopen"), QStringLiteral("XLS megnyitása mentés után"));
     folderRow(m_docFolder, QStringLiteral("Edit_doc"), QStringLiteral("Btt_dirdoc"),
               QStringLiteral("DOC alapértelmezett mentési helye"), &ExportActions::Btt_dirdocClick);
-    check(m_openDoc, QStringLiteral("CheckBox_DOCopen"),
-          QStringLiteral("DOC megnyitása mentés után"));
+    check(m_openDoc, QStringLiteral("CheckBox_DOCopen"), QStringLiteral("DOC megnyitása mentés után"));
     const ExportSettings defaults = defaultExportSettings();
     m_xlsFolder->setText(defaults.toXLS);
     m_docFolder->setText(defaults.toDOC);

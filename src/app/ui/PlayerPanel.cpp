@@ -123,9 +123,9 @@ void PlayerPanel::showState() {
     const QString& selected = m_controller->SelectedWavFile;
     m_waveform->setRecording(selected.isEmpty() ? QString() : paths::toNative(selected));
     m_waveform->setPosition(m_controller->isPlaying() && m_controller->progressMaximum() > 0
-                              ? double(m_controller->progressPosition()) /
-                                    double(m_controller->progressMaximum())
-                              : -1.0);
+                                ? double(m_controller->progressPosition()) /
+                                      double(m_controller->progressMaximum())
+                                : -1.0);
     if (!m_time) return;
     m_time->setText(m_controller->timeText());
     if (m_filtering) return;

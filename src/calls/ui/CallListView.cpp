@@ -5,8 +5,15 @@
 
 namespace drevan::calls {
 
+void CallRowDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (index.data(CallListModel::NoRecordingRole).toBool())
+        option->palette.setBrush(QPalette::Text, QColor(Qt::red));
+}
+
 void setupCallListView(QTableView* view, CallListModel* model) {
     view->setModel(model);
+    view->setItemDelegate(new CallRowDelegate(view));
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
