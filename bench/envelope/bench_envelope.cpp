@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sndfile.h>
 
@@ -36,14 +37,21 @@ int main(int argc, char** argv) {
         sf_writef_short(f, second.data(), 8000);
     sf_close(f);
 
-    double best = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        QElapsedTimer t;
-        t.start();
-        const auto env = drevan::media::computeEnvelope(path, 2000, nullptr);
-        if (!env || !env->complete) return 1;
-        best = std::min(best, double(t.nsecsElapsed()) / 1e9);
-    }
+    // One pass, then as many parts side by side as the machine has cores.
+    auto bestOf3 = [&](int parts) {
+        double best = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            QElapsedTimer t;
+            t.start();
+            const auto env = drevan::media::computeEnvelope(path, 2000, nullptr, nullptr, parts);
+            if (!env || !env->complete) return -1.0;
+            best = std::min(best, double(t.nsecsElapsed()) / 1e9);
+        }
+        return best;
+    };
+    const double onePass = bestOf3(1);
+    const double best = bestOf3(0);
+    if (onePass < 0 || best < 0) return 1;
     QElapsedTimer t;
     t.start();
     SF_INFO in{};
@@ -53,8 +61,8 @@ int main(int argc, char** argv) {
     }
     sf_close(f);
     const double raw = double(t.nsecsElapsed()) / 1e9;
-    std::printf("%lld-minute GSM recording: envelope best of 3 %.3f s (goal <= 0.5 s %s); libsndfile decode "
-                "alone %.3f s\n",
-                minutes, best, best <= 0.5 ? "OK" : "MISSED", raw);
+    std::printf("%lld-minute GSM recording: envelope best of 3 %.3f s on %d cores (goal <= 0.5 s %s), in one "
+                "pass %.3f s; libsndfile decode alone %.3f s\n",
+                minutes, best, QThread::idealThreadCount(), best <= 0.5 ? "OK" : "MISSED", onePass, raw);
     return 0;
 }

@@ -3,10 +3,12 @@
 #include "media/WavDecoder.h"
 
 #include <QMutex>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <limits>
+#include <thread>
 
 namespace drevan::media {
 
@@ -17,60 +19,184 @@ qint64 spanStart(qint64 i, qint64 frames, qint64 points) {
     return qint64((__int128(i) * frames) / points);
 }
 
-// Decodes spans [first, last) into `out`; returns the frames decoded. Stops early when
-// cancelled or when the file breaks off.
-qint64 decodeSpans(const QString& path, qint64 first, qint64 last, qint64 frames, int points,
-                   const std::atomic<bool>* cancel, std::vector<EnvelopePoint>& out, bool* opened) {
+// A long recording is decoded in parts side by side, each part by a decoder of its own
+// entered at the part's first frame. A codec that cannot seek exactly (GSM 6.10) is
+// entered at a block before that frame, with its predictor's history missing; during a
+// steady sound that history decides the loudness for as long as the sound lasts. So a
+// part's samples are trusted only from where the decoder of the part before, running
+// on past its own end, gives the very same samples: their states have met. Until then
+// that decoder's samples count. The result is the one-pass envelope, whatever the sound.
+//
+// Comparing is done per block of frames, by a hash of its samples.
+constexpr qint64 kBlockFrames = 2048;
+constexpr int kBlocksToAgree = 2;          // equal blocks in a row before a part is trusted
+constexpr qint64 kMinPartFrames = 1 << 18; // below this a part is not worth a thread
+constexpr int kMaxParts = 8;
+
+// The pieces an envelope is made of: cut at every span start and every block start, so
+// that whatever frame a part is trusted from, each piece comes whole from one decoder.
+struct Pieces {
+    std::vector<qint64> cuts; // ascending first frames; the last one is the frame count
+
+    Pieces(qint64 frames, int points) {
+        const qint64 blocks = (frames + kBlockFrames - 1) / kBlockFrames;
+        cuts.reserve(size_t(points + blocks + 1));
+        qint64 span = 0;
+        qint64 block = 0;
+        while (true) {
+            const qint64 s = span < points ? spanStart(span, frames, points) : frames;
+            const qint64 b = block < blocks ? block * kBlockFrames : frames;
+            const qint64 next = std::min(s, b);
+            if (next >= frames) break;
+            if (cuts.empty() || cuts.back() != next) cuts.push_back(next);
+            if (s == next) ++span;
+            if (b == next) ++block;
+        }
+        cuts.push_back(frames);
+    }
+    size_t count() const { return cuts.size() - 1; }
+    size_t indexOf(qint64 frame) const {
+        return size_t(std::upper_bound(cuts.begin(), cuts.end(), frame) - cuts.begin()) - 1;
+    }
+};
+
+// What one decoder found: the envelope of each piece it decoded, and the hash of each
+// block of its own part.
+struct Part {
+    qint64 from = 0; // first frame of the part
+    qint64 to = 0;   // first frame of the next part
+    std::vector<EnvelopePoint> pieces;
+    std::vector<quint64> hashes;       // of the part's blocks, in order
+    std::atomic<qint64> hashed{0};     // hashes published so far
+    std::atomic<bool> finished{false}; // no more hashes will come
+    // Set by the decoder when it is done: where its trusted samples end, and which part
+    // is trusted from there (-1: none; the file ends or broke off there).
+    qint64 reach = 0;
+    int handedTo = -1;
+    bool opened = false;
+};
+
+quint64 hashSamples(quint64 h, const int16_t* p, qint64 n) {
+    for (qint64 i = 0; i < n; ++i)
+        h = (h ^ quint16(p[i])) * 0x100000001b3ull;
+    return h;
+}
+
+// Decodes part `index` and, past its end, on into the parts after it until one of them
+// gives the same samples for kBlocksToAgree blocks in a row.
+void decodePart(const QString& path, const Pieces& pieces, std::vector<Part>& parts, int index, qint64 frames,
+                const std::atomic<bool>* cancel) {
+    Part& me = parts[size_t(index)];
+    auto done = [&](qint64 reach, int handedTo) {
+        me.reach = reach;
+        me.handedTo = handedTo;
+        me.finished.store(true, std::memory_order_release);
+    };
     WavDecoder decoder;
-    *opened = decoder.open(path, nullptr);
-    if (!*opened) return 0;
+    me.opened = decoder.open(path, nullptr);
+    if (!me.opened || (me.from > 0 && !decoder.seek(me.from))) return done(me.from, -1);
     const int channels = decoder.info().channels;
-    const qint64 from = spanStart(first, frames, points);
-    const qint64 to = spanStart(last, frames, points);
-    if (from > 0 && !decoder.seek(from)) return 0;
     constexpr qint64 kChunk = 8192;
     std::vector<int16_t> buf(size_t(kChunk * channels));
-    qint64 frame = from;
-    qint64 span = first;
-    qint64 spanEnd = spanStart(span + 1, frames, points);
+
+    qint64 frame = me.from;
+    size_t piece = pieces.indexOf(frame);
+    qint64 pieceEnd = pieces.cuts[piece + 1];
     int lo = std::numeric_limits<int16_t>::max();
     int hi = std::numeric_limits<int16_t>::min();
-    auto closeSpan = [&] {
-        if (lo <= hi) out[size_t(span)] = {int16_t(lo), int16_t(hi)};
-        lo = std::numeric_limits<int16_t>::max();
-        hi = std::numeric_limits<int16_t>::min();
+    quint64 hash = 0xcbf29ce484222325ull;
+    int target = index + 1; // the part whose samples are compared past our own end
+    int agreed = 0;
+    // Whether the decoder of the part before needs our hashes, or we need theirs.
+    const bool publish = index > 0;
+
+    // At the end of a block: publish its hash (inside our part) or compare it with the
+    // hash the part it falls in published. Returns the part trusted from `agreeFrom` on,
+    // or -1 to go on.
+    auto blockDone = [&](qint64 blockStart) -> int {
+        if (blockStart < me.to) {
+            if (publish) {
+                me.hashes[size_t((blockStart - me.from) / kBlockFrames)] = hash;
+                me.hashed.store(qint64((blockStart - me.from) / kBlockFrames) + 1, std::memory_order_release);
+            }
+            return -1;
+        }
+        while (target < int(parts.size()) && blockStart >= parts[size_t(target)].to) {
+            ++target;
+            agreed = 0;
+        }
+        if (target >= int(parts.size())) return -1;
+        Part& other = parts[size_t(target)];
+        const qint64 k = (blockStart - other.from) / kBlockFrames;
+        // Its decoder runs beside ours and is normally far ahead; wait for it while it can
+        // still give the hash.
+        while (other.hashed.load(std::memory_order_acquire) <= k &&
+               !other.finished.load(std::memory_order_acquire)) {
+            if (cancel && cancel->load(std::memory_order_relaxed)) return -1;
+            QThread::usleep(200);
+        }
+        if (other.hashed.load(std::memory_order_acquire) > k && other.hashes[size_t(k)] == hash) {
+            if (++agreed == kBlocksToAgree) return target;
+        } else {
+            agreed = 0;
+        }
+        return -1;
     };
-    while (frame < to) {
-        if (cancel && cancel->load(std::memory_order_relaxed)) return frame - from;
-        const qint64 got = decoder.read(buf.data(), std::min(kChunk, to - frame));
-        if (got <= 0) break;
+
+    while (frame < frames) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) return done(frame, -1);
+        const bool inOwnPart = frame < me.to;
+        const qint64 want = std::min(kChunk, (inOwnPart ? me.to : frames) - frame);
+        const qint64 got = decoder.read(buf.data(), want);
+        if (got <= 0) {
+            // The file broke off: what the last piece got is kept, as one pass keeps it.
+            if (lo <= hi) me.pieces[piece] = {int16_t(lo), int16_t(hi)};
+            return done(frame, -1);
+        }
         const int16_t* p = buf.data();
         qint64 left = got;
         while (left > 0) {
-            while (frame >= spanEnd) {
-                closeSpan();
-                ++span;
-                spanEnd = spanStart(span + 1, frames, points);
-            }
-            const qint64 run = std::min(left, spanEnd - frame);
+            const qint64 run = std::min(left, pieceEnd - frame);
             const qint64 samples = run * channels;
             for (qint64 i = 0; i < samples; ++i) {
                 lo = std::min<int>(lo, p[i]);
                 hi = std::max<int>(hi, p[i]);
             }
+            if (publish || frame >= me.to) hash = hashSamples(hash, p, samples);
             p += samples;
             left -= run;
             frame += run;
+            if (frame == pieceEnd) {
+                me.pieces[piece] = {int16_t(lo), int16_t(hi)};
+                lo = std::numeric_limits<int16_t>::max();
+                hi = std::numeric_limits<int16_t>::min();
+                ++piece;
+                pieceEnd = piece < pieces.count() ? pieces.cuts[piece + 1] : frames;
+                if (frame % kBlockFrames == 0 || frame == frames) {
+                    const qint64 blockStart = (frame - 1) / kBlockFrames * kBlockFrames;
+                    const int trusted = blockDone(blockStart);
+                    hash = 0xcbf29ce484222325ull;
+                    if (trusted >= 0) {
+                        // Our samples count up to the first of the blocks that agreed.
+                        done(blockStart - (kBlocksToAgree - 1) * kBlockFrames, trusted);
+                        return;
+                    }
+                }
+            }
         }
     }
-    closeSpan();
-    return frame - from;
+    done(frame, -1);
+}
+
+int defaultParts(qint64 frames) {
+    const qint64 byLength = frames / kMinPartFrames;
+    return int(std::clamp<qint64>(std::min<qint64>(byLength, QThread::idealThreadCount()), 1, kMaxParts));
 }
 
 } // namespace
 
 std::optional<Envelope> computeEnvelope(const QString& nativePath, int points,
-                                        const std::atomic<bool>* cancel, QString* error) {
+                                        const std::atomic<bool>* cancel, QString* error, int parts) {
     WavDecoder probe;
     QString reason;
     if (points < 1 || !probe.open(nativePath, &reason)) {
@@ -83,21 +209,61 @@ std::optional<Envelope> computeEnvelope(const QString& nativePath, int points,
     env.points.assign(size_t(points), EnvelopePoint{});
     probe.close();
 
-    // One pass from the first frame. Entering a GSM recording in the middle, as a seek
-    // does, leaves its predictor without the history a steady sound needs, and parts
-    // decoded side by side would draw such a sound far too quiet after each entry.
-    bool opened = false;
-    const qint64 decoded =
-        decodeSpans(nativePath, 0, points, env.frames, points, cancel, env.points, &opened);
+    const Pieces pieces(env.frames, points);
+    // Parts start at block starts, at least two blocks apart.
+    if (parts <= 0) parts = defaultParts(env.frames);
+    parts = int(std::clamp<qint64>(parts, 1, std::max<qint64>(1, env.frames / (2 * kBlockFrames))));
+    std::vector<Part> work(static_cast<size_t>(parts));
+    for (int i = 0; i < parts; ++i) {
+        Part& part = work[size_t(i)];
+        part.from = spanStart(i, env.frames / kBlockFrames, parts) * kBlockFrames;
+        part.to =
+            i + 1 < parts ? spanStart(i + 1, env.frames / kBlockFrames, parts) * kBlockFrames : env.frames;
+        part.pieces.resize(pieces.count());
+        if (i > 0) part.hashes.resize(size_t((part.to - part.from + kBlockFrames - 1) / kBlockFrames));
+    }
+    {
+        std::vector<std::jthread> helpers;
+        for (int i = 1; i < parts; ++i)
+            helpers.emplace_back([&, i] { decodePart(nativePath, pieces, work, i, env.frames, cancel); });
+        decodePart(nativePath, pieces, work, 0, env.frames, cancel);
+    }
     if (cancel && cancel->load()) {
         if (error) *error = QStringLiteral("cancelled");
         return std::nullopt;
     }
-    if (!opened) {
+    if (!work[0].opened) {
         if (error) *error = QStringLiteral("the file could not be opened again");
         return std::nullopt;
     }
-    env.complete = decoded >= env.frames;
+
+    // Each piece from the decoder trusted there, spans made of their pieces.
+    qint64 reached = 0;
+    int owner = 0;
+    size_t piece = 0;
+    qint64 span = 0;
+    int lo = std::numeric_limits<int16_t>::max();
+    int hi = std::numeric_limits<int16_t>::min();
+    auto closeSpan = [&] {
+        if (lo <= hi) env.points[size_t(span)] = {int16_t(lo), int16_t(hi)};
+        lo = std::numeric_limits<int16_t>::max();
+        hi = std::numeric_limits<int16_t>::min();
+    };
+    while (owner >= 0) {
+        const Part& part = work[size_t(owner)];
+        for (; piece < pieces.count() && pieces.cuts[piece] < part.reach; ++piece) {
+            while (span + 1 < points && spanStart(span + 1, env.frames, points) <= pieces.cuts[piece]) {
+                closeSpan();
+                ++span;
+            }
+            lo = std::min<int>(lo, part.pieces[piece].min);
+            hi = std::max<int>(hi, part.pieces[piece].max);
+        }
+        reached = part.reach;
+        owner = reached < env.frames ? part.handedTo : -1;
+    }
+    closeSpan();
+    env.complete = reached >= env.frames;
     return env;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The waveform of a recording as a min/max envelope: the recording's frames cut into N
 // equal spans, and for each the lowest and highest sample of any channel. Decoded by the
-// player's own decoder, streaming in one pass, and cancellable between chunks.
+// player's own decoder, streaming, and cancellable between chunks.
 #include <QObject>
 #include <QString>
 
@@ -27,9 +27,12 @@ struct Envelope {
 };
 
 // The envelope of `points` spans (>= 1); nothing when the file cannot be opened or
-// `cancel` was set. Spans start at frame i * frames / points.
+// `cancel` was set. Spans start at frame i * frames / points. A long recording is decoded
+// in `parts` parts side by side (0: one per core, when it is long enough to pay); the
+// result is the same as one pass gives, however many parts.
 std::optional<Envelope> computeEnvelope(const QString& nativePath, int points,
-                                        const std::atomic<bool>* cancel, QString* error = nullptr);
+                                        const std::atomic<bool>* cancel, QString* error = nullptr,
+                                        int parts = 0);
 
 // Computes envelopes on the thread pool, one at a time as far as the caller sees: a new
 // load() or cancel() stops the one in progress, whose result is then never reported.

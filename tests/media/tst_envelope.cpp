@@ -38,6 +38,8 @@ class TestEnvelope : public QObject {
   private Q_SLOTS:
     void burstBetweenSilences_data();
     void burstBetweenSilences();
+    void partsGiveTheOnePassEnvelope_data();
+    void partsGiveTheOnePassEnvelope();
     void refused();
     void moreSpansThanFrames();
     void loaderReportsOnlyTheLast();
@@ -96,6 +98,54 @@ void TestEnvelope::burstBetweenSilences() {
                      qPrintable(where));
         } else if (to <= burstFrom || from >= burstTo + ring) {
             QVERIFY2(std::abs(p.max) <= quiet && std::abs(p.min) <= quiet, qPrintable(where));
+        }
+    }
+}
+
+void TestEnvelope::partsGiveTheOnePassEnvelope_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("before"); // seconds of silence, burst, silence
+    QTest::addColumn<int>("burst");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<int>("points");
+    // A GSM decoder entered at a block inside a steady tone misses the tone's history for
+    // as long as the tone lasts: there a part must not be trusted from where it starts.
+    QTest::newRow("gsm, parts start inside a steady tone") << int(SF_FORMAT_GSM610) << 0 << 60 << 0 << 2000;
+    QTest::newRow("gsm, parts start in silence and in the tone")
+        << int(SF_FORMAT_GSM610) << 40 << 10 << 40 << 900;
+    QTest::newRow("gsm, more spans than blocks") << int(SF_FORMAT_GSM610) << 3 << 2 << 3 << 7001;
+    QTest::newRow("pcm16") << int(SF_FORMAT_PCM_16) << 20 << 20 << 20 << 1999;
+    QTest::newRow("ima adpcm") << int(SF_FORMAT_IMA_ADPCM) << 20 << 20 << 20 << 1000;
+    QTest::newRow("alaw, few spans") << int(SF_FORMAT_ALAW) << 20 << 20 << 20 << 3;
+}
+
+void TestEnvelope::partsGiveTheOnePassEnvelope() {
+    QFETCH(int, format);
+    QFETCH(int, before);
+    QFETCH(int, burst);
+    QFETCH(int, after);
+    QFETCH(int, points);
+    const QString path =
+        m_dir.filePath(QStringLiteral("parts%1_%2_%3.wav").arg(format).arg(before).arg(burst));
+    QVERIFY(writeBurst(path, format, before, burst, after));
+    const auto one = computeEnvelope(path, points, nullptr, nullptr, 1);
+    QVERIFY(one);
+    QVERIFY(one->complete);
+    for (int parts : {2, 3, 5}) {
+        const auto split = computeEnvelope(path, points, nullptr, nullptr, parts);
+        QVERIFY(split);
+        QVERIFY(split->complete);
+        QCOMPARE(split->frames, one->frames);
+        for (int i = 0; i < points; ++i) {
+            const EnvelopePoint a = one->points[size_t(i)];
+            const EnvelopePoint b = split->points[size_t(i)];
+            QVERIFY2(a == b, qPrintable(QStringLiteral("%1 parts, span %2: %3 %4, one pass %5 %6")
+                                            .arg(parts)
+                                            .arg(i)
+                                            .arg(b.min)
+                                            .arg(b.max)
+                                            .arg(a.min)
+                                            .arg(a.max)));
         }
     }
 }
