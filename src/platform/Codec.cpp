@@ -17,7 +17,47 @@ QByteArray codecName() {
 }
 } // namespace
 
+namespace {
+// A single-byte code page (windows-1250 and its kind) decodes byte by byte, so a table of
+// its 256 characters, made once from the converter itself, decodes megabytes of record
+// files without a call into the converter per file. A code page of more bytes per
+// character gives a whole run of bytes another text than its bytes one by one, and is
+// left to the converter.
+struct SingleByteTable {
+    bool usable = false;
+    char16_t map[256] = {};
+};
+
+SingleByteTable makeTable() {
+    SingleByteTable t;
+    QByteArray all(256, Qt::Uninitialized);
+    for (int b = 0; b < 256; ++b)
+        all[b] = char(b);
+    QStringDecoder whole(codecName().constData(), QStringConverter::Flag::Stateless);
+    if (!whole.isValid()) return t;
+    const QString together = whole.decode(all);
+    if (together.size() != 256) return t;
+    for (int b = 0; b < 256; ++b) {
+        QStringDecoder one(codecName().constData(), QStringConverter::Flag::Stateless);
+        const QString alone = one.decode(all.sliced(b, 1));
+        if (alone.size() != 1 || alone[0] != together[b]) return t;
+        t.map[b] = together[b].unicode();
+    }
+    t.usable = true;
+    return t;
+}
+} // namespace
+
 QString fromAnsi(QByteArrayView bytes) {
+    static const SingleByteTable table = makeTable();
+    if (table.usable) {
+        QString text(bytes.size(), Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(text.data());
+        const auto* in = reinterpret_cast<const uchar*>(bytes.data());
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            out[i] = table.map[in[i]];
+        return text;
+    }
     QStringDecoder dec(codecName().constData(), QStringConverter::Flag::Stateless);
     if (!dec.isValid()) return QString::fromLatin1(bytes);
     return dec.decode(bytes);
@@ -51,10 +91,13 @@ Bom detectBom(QByteArrayView b) {
 
 int bomLength(Bom bom) {
     switch (bom) {
-    case Bom::Utf8: return 3;
+    case Bom::Utf8:
+        return 3;
     case Bom::Utf16LE:
-    case Bom::Utf16BE: return 2;
-    case Bom::None: break;
+    case Bom::Utf16BE:
+        return 2;
+    case Bom::None:
+        break;
     }
     return 0;
 }
@@ -63,7 +106,8 @@ QString decodeWithBom(QByteArrayView bytes) {
     const Bom bom = detectBom(bytes);
     const QByteArrayView body = bytes.sliced(bomLength(bom));
     switch (bom) {
-    case Bom::Utf8: return QString::fromUtf8(body);
+    case Bom::Utf8:
+        return QString::fromUtf8(body);
     case Bom::Utf16LE: {
         QStringDecoder d(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
         return d.decode(body);
@@ -72,7 +116,8 @@ QString decodeWithBom(QByteArrayView bytes) {
         QStringDecoder d(QStringConverter::Utf16BE, QStringConverter::Flag::Stateless);
         return d.decode(body);
     }
-    case Bom::None: break;
+    case Bom::None:
+        break;
     }
     return fromAnsi(body);
 }

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -13,9 +14,11 @@ using namespace drevan;
 
 class TestPlatform : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void codecRoundTrip_data();
     void codecRoundTrip();
+    void codecDecodesAsTheConverter_data();
+    void codecDecodesAsTheConverter();
     void codecBom_data();
     void codecBom();
     void nativePath_data();
@@ -50,6 +53,29 @@ void TestPlatform::codecRoundTrip() {
     if (encodable) QCOMPARE(codec::fromAnsi(bytes), text);
 }
 
+void TestPlatform::codecDecodesAsTheConverter_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QByteArray every(256, Qt::Uninitialized);
+    for (int b = 0; b < 256; ++b)
+        every[b] = char(b);
+    QTest::newRow("every byte") << every;
+    // The upper half first (backwards from 0xFF would start with a byte-order mark).
+    QTest::newRow("every byte, upper half first") << every.sliced(128) + every.first(128);
+    QTest::newRow("a record line") << QByteArray("1,M,2,08:15:00,CLIKov\xe1" "cs \xd6" "d\xf6n,3\r\n");
+    QTest::newRow("empty") << QByteArray();
+}
+
+// Whatever way the code page is decoded, the text is the one the converter itself gives.
+void TestPlatform::codecDecodesAsTheConverter() {
+    QFETCH(QByteArray, bytes);
+    QStringDecoder converter(codec::ansiCodePageName().toLatin1().constData(),
+                             QStringConverter::Flag::Stateless);
+    QVERIFY(converter.isValid());
+    const QString expected = converter.decode(bytes);
+    QCOMPARE(codec::fromAnsi(bytes), expected);
+    QCOMPARE(codec::decodeWithBom(bytes), expected);
+}
+
 void TestPlatform::codecBom_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
@@ -71,8 +97,10 @@ void TestPlatform::nativePath_data() {
     QTest::addColumn<QString>("windows");
     QTest::addColumn<QString>("native");
     QTest::newRow("empty") << QString() << QString();
-    QTest::newRow("unc") << QStringLiteral("\\\\REC1\\C\\Rec\\Voicelogs\\") << QStringLiteral("/net/REC1/C/Rec/Voicelogs/");
-    QTest::newRow("drive") << QStringLiteral("D:\\Drevan\\lost.csv") << QStringLiteral("/drives/d/Drevan/lost.csv");
+    QTest::newRow("unc") << QStringLiteral("\\\\REC1\\C\\Rec\\Voicelogs\\")
+                         << QStringLiteral("/net/REC1/C/Rec/Voicelogs/");
+    QTest::newRow("drive") << QStringLiteral("D:\\Drevan\\lost.csv")
+                           << QStringLiteral("/drives/d/Drevan/lost.csv");
     QTest::newRow("drive root") << QStringLiteral("D:") << QStringLiteral("/drives/d/");
     QTest::newRow("unmapped drive") << QStringLiteral("E:\\x") << QStringLiteral("/mnt/e/x");
     QTest::newRow("native") << QStringLiteral("/var/rec/a.wav") << QStringLiteral("/var/rec/a.wav");
@@ -100,9 +128,11 @@ void TestPlatform::nativePathResolvesCase() {
     QCOMPARE(p, dir.path() + QStringLiteral("/Rec/Voicelogs/Call1.WAV"));
     // A twin that differs only in case: the exact spelling wins.
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Rec/voicelogs")));
-    QCOMPARE(paths::toNative(dir.path() + QStringLiteral("\\Rec\\voicelogs")), dir.path() + QStringLiteral("/Rec/voicelogs"));
+    QCOMPARE(paths::toNative(dir.path() + QStringLiteral("\\Rec\\voicelogs")),
+             dir.path() + QStringLiteral("/Rec/voicelogs"));
     // Something that does not exist at all keeps its spelling.
-    QCOMPARE(paths::toNative(dir.path() + QStringLiteral("\\none\\x.wav")), dir.path() + QStringLiteral("/none/x.wav"));
+    QCOMPARE(paths::toNative(dir.path() + QStringLiteral("\\none\\x.wav")),
+             dir.path() + QStringLiteral("/none/x.wav"));
 }
 
 void TestPlatform::baseFileName_data() {
@@ -128,14 +158,16 @@ void TestPlatform::registryRoundTrip() {
         RegistryFile r(file);
         QVERIFY(r.load());
         QVERIFY(!r.keyExists(QStringLiteral("\\Software\\DrevanLister")));
-        r.writeString(QStringLiteral("\\Software\\DrevanLister"), QStringLiteral("toXLS"), QStringLiteral("/home/é"));
+        r.writeString(QStringLiteral("\\Software\\DrevanLister"), QStringLiteral("toXLS"),
+                      QStringLiteral("/home/é"));
         r.writeDword(QStringLiteral("\\Software\\DrevanLister"), QStringLiteral("opXLS"), 1);
         QVERIFY(r.save());
     }
     RegistryFile r(file);
     QVERIFY(r.load());
     QVERIFY(r.keyExists(QStringLiteral("\\software\\drevanlister")));
-    QCOMPARE(r.readString(QStringLiteral("\\Software\\DrevanLister"), QStringLiteral("TOXLS")).value(), QStringLiteral("/home/é"));
+    QCOMPARE(r.readString(QStringLiteral("\\Software\\DrevanLister"), QStringLiteral("TOXLS")).value(),
+             QStringLiteral("/home/é"));
     QCOMPARE(r.readDword(QStringLiteral("\\Software\\DrevanLister"), QStringLiteral("opXLS")).value(), 1u);
     QVERIFY(!r.readString(QStringLiteral("\\Software\\DrevanLister"), QStringLiteral("missing")).has_value());
 }

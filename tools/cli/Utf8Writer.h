@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace drevan::cli {
 
 class Utf8Writer {
@@ -25,10 +29,26 @@ class Utf8Writer {
     // row stays one line whatever a record held. Lone surrogates become U+FFFD.
     void cell(QStringView text) {
         room(size_t(text.size()) * 3); // no UTF-16 unit takes more than three bytes
-        char* out = m_buffer.data() + m_used;
+        m_used = size_t(encodeCell(text, m_buffer.data() + m_used) - m_buffer.data());
+    }
+    // Bytes already encoded by encodeCell().
+    void bytes(const char* data, size_t size) {
+        room(size);
+        std::memcpy(m_buffer.data() + m_used, data, size);
+        m_used += size;
+    }
+    // Encodes a cell as cell() writes it to `out` (room for 3 bytes per UTF-16 unit);
+    // returns the end of what it wrote.
+    static char* encodeCell(QStringView text, char* out) {
         const char16_t* p = text.utf16();
         const char16_t* const end = p + text.size();
         while (p < end) {
+            // Recording paths and most cells are ASCII: eight units at a time while they are.
+            while (end - p >= 8 && plainAscii8(p, out)) {
+                out += 8;
+                p += 8;
+            }
+            if (p == end) break;
             const char16_t c = *p++;
             if (c < 0x80) {
                 *out++ = c == u'\t' || c == u'\n' || c == u'\r' ? ' ' : char(c);
@@ -48,7 +68,7 @@ class Utf8Writer {
                 *out++ = char(0x80 | (v & 0x3F));
             }
         }
-        m_used = size_t(out - m_buffer.data());
+        return out;
     }
     void flush() {
         write();
@@ -57,6 +77,25 @@ class Utf8Writer {
 
   private:
     static constexpr size_t kFlushAt = size_t(1) << 20;
+    // Eight units that are ASCII and none of them a control character below the blank
+    // (TAB, CR and LF among them) go out as they are: true when they were written.
+    static bool plainAscii8(const char16_t* p, char* out) {
+#ifdef __SSE2__
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // unit - 0x20 <= 0x5F (unsigned) for every unit, that is 0x20 <= unit < 0x80.
+        const __m128i shifted = _mm_sub_epi16(units, _mm_set1_epi16(0x20));
+        const __m128i over = _mm_subs_epu16(shifted, _mm_set1_epi16(0x5F));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(over, _mm_setzero_si128())) != 0xFFFF) return false;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
+        return true;
+#else
+        for (int i = 0; i < 8; ++i)
+            if (p[i] < 0x20 || p[i] >= 0x80) return false;
+        for (int i = 0; i < 8; ++i)
+            out[i] = char(p[i]);
+        return true;
+#endif
+    }
     void write() {
         if (m_used > 0) std::fwrite(m_buffer.data(), 1, m_used, m_out);
         m_used = 0;

@@ -26,7 +26,11 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <array>
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 using namespace drevan;
 using namespace drevan::calls;
@@ -125,7 +129,8 @@ std::optional<QString> parse(const QStringList& args, Options& o) {
 // the ones in the settings file of drevan-lister installed beside this program (its
 // settings file is named after its program file, not after this one).
 FPathList clientPaths(QTextStream& err) {
-    setProgramFilePath(QFileInfo(QCoreApplication::applicationFilePath()).dir().filePath(QStringLiteral("drevan-lister")));
+    setProgramFilePath(
+        QFileInfo(QCoreApplication::applicationFilePath()).dir().filePath(QStringLiteral("drevan-lister")));
     PathSets sets;
     const QStringList wrongType = sets.checkDrevanKey();
     if (!wrongType.isEmpty()) {
@@ -245,7 +250,8 @@ int runCalls(const QStringList& args, const std::function<void(const CallList&)>
         if (printInstead) {
             printInstead(list);
         } else {
-            // A million rows: encoded straight into one output buffer, cell by cell.
+            // A million rows: encoded straight into one output buffer. A column's distinct
+            // texts are few against the rows, so each is encoded once, when first printed.
             cli::Utf8Writer out(stdout);
             for (int c = ColDate; c <= ColFile; ++c) {
                 if (c > ColDate) out.byte('\t');
@@ -253,11 +259,32 @@ int runCalls(const QStringList& args, const std::function<void(const CallList&)>
             }
             out.byte('\n');
             const CallStore& store = model->store();
+            // Per column: the texts' bytes end to end, and per pool id where its bytes lie.
+            struct Encoded {
+                std::string bytes;
+                std::vector<std::pair<std::uint32_t, std::uint32_t>> span; // offset, length + 1; 0: not yet
+            };
+            std::array<Encoded, ColFile - ColDate> encoded;
+            for (int c = ColDate; c < ColFile; ++c)
+                encoded[size_t(c - ColDate)].span.assign(store.pool(c).size(), {0, 0});
+            auto pooledCell = [&](int c, quint32 id) {
+                Encoded& e = encoded[size_t(c - ColDate)];
+                auto& span = e.span[id];
+                if (span.second == 0) {
+                    const QString& text = store.pool(c).at(id);
+                    const size_t from = e.bytes.size();
+                    e.bytes.resize(from + size_t(text.size()) * 3);
+                    const char* stop = cli::Utf8Writer::encodeCell(text, e.bytes.data() + from);
+                    e.bytes.resize(size_t(stop - e.bytes.data()));
+                    span = {std::uint32_t(from), std::uint32_t(e.bytes.size() - from) + 1};
+                }
+                out.bytes(e.bytes.data() + span.first, span.second - 1);
+            };
             const QString noRecording = QStringLiteral("nincs felvétel");
             for (int r = 0; r < model->rowCount(); ++r) {
                 const CallStore::RowId id = model->idAt(r);
                 for (int c = ColDate; c < ColFile; ++c) {
-                    out.cell(store.pool(c).at(store.cellId(id, c)));
+                    pooledCell(c, store.cellId(id, c));
                     out.byte('\t');
                 }
                 out.cell(store.file(id));
