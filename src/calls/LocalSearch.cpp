@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -278,18 +279,6 @@ QList<FileDetails> listRecordFiles(const QString& windowsFolder, const QString& 
     return found;
 }
 
-// The recordings of a folder, each as its full Windows-form path, in name order. A
-// recording is only ever named: size and time would cost a stat and a time-zone
-// conversion per file, most of listing a recordings folder.
-void listRecordings(const QString& windowsFolder, QStringList& out, QString* error) {
-    const QString location = folderWithSlash(windowsFolder);
-    std::vector<SortedName> files =
-        sortedNames(matchingNames(nativeFolder(location), recordingFileMask(), error), location);
-    out.reserve(out.size() + qsizetype(files.size()));
-    for (SortedName& file : files)
-        out.append(std::move(file.text));
-}
-
 } // namespace
 
 qsizetype appendRecordFileLines(QByteArrayView bytes, const QString& suffix, QStringList& out) {
@@ -326,6 +315,33 @@ std::optional<QStringList> LocalSearch(const FPathList& paths, const LocalSearch
     auto tellFolder = [&](const QString& folder, const QString& error) {
         if (!error.isEmpty()) tell(QStringLiteral("Cannot open folder \"%1\". %2").arg(folder, error));
     };
+
+    // The recordings folders (a file per call) are listed and put in name order on a
+    // second core while this one lists and reads the record files. Nothing of it is told
+    // or used before its turn: its problems are told after the record folders', and the
+    // record files' after them, as when the steps ran one after the other.
+    struct Listing {
+        QString folder; // Windows form, as told
+        QString location;
+        QString native;
+        std::vector<SortedName> names;
+        QString error;
+    };
+    std::vector<Listing> listings;
+    for (const QString& folder : recordingFolders(paths)) {
+        Listing l;
+        l.folder = folder;
+        l.location = folderWithSlash(folder);
+        l.native = nativeFolder(l.location);
+        listings.push_back(std::move(l));
+    }
+    // A recording is only ever named: size and time would cost a stat and a time-zone
+    // conversion per file, most of listing a recordings folder.
+    std::jthread lister([&listings] {
+        for (Listing& l : listings)
+            l.names = sortedNames(matchingNames(l.native, recordingFileMask(), &l.error), l.location);
+    });
+
     LocalSearchResults results;
     for (const QString& folder : recordFolders(paths)) {
         QString error;
@@ -336,44 +352,63 @@ std::optional<QStringList> LocalSearch(const FPathList& paths, const LocalSearch
     if (results.recordFiles.isEmpty()) return std::nullopt;
     if (!breathe(hooks)) return std::nullopt;
 
-    // Straight to the list the file-found event fills for this mask.
-    for (const QString& folder : recordingFolders(paths)) {
-        QString error;
-        listRecordings(folder, results.audioFiles, &error);
-        tellFolder(folder, error);
-    }
-    if (!breathe(hooks)) return std::nullopt;
-
-    if (hooks.clearDisplay) hooks.clearDisplay();
     // The record lines go straight into the reply; their count is known only at the end.
+    // What reading a file had to say waits for the recordings folders' turn.
     QStringList reply;
-    reply.reserve(results.audioFiles.size() + 4);
     reply << QStringLiteral("datfiles") << QString();
     qsizetype dataLines = 0;
+    struct Unread {
+        const FileDetails* file;
+        QString error;
+    };
+    std::optional<Unread> cannotOpen;
+    std::vector<const FileDetails*> tooLarge;
     for (const FileDetails& file : std::as_const(results.recordFiles)) {
         // Opened by the bytes of its name, which need not be a text the system's encoding
         // gives back; only a regular file, and no more of it than the cap.
         const files::ReadResult read = files::readRegularFile(file.nativeBytes, hooks.maxRecordFileBytes);
         if (read.status == files::ReadResult::Status::TooLarge) {
-            tell(QStringLiteral("A(z) \"%1\" hívásfájl túl nagy (több mint %2 bájt), kimaradt a listából.")
-                     .arg(file.location + file.name)
-                     .arg(hooks.maxRecordFileBytes));
+            tooLarge.push_back(&file);
             continue;
         }
-        if (!read.ok())
-            throw AppError(AppError::Kind::FileOpen,
-                           QStringLiteral("Cannot open file \"%1\". %2")
-                               .arg(file.location + file.name,
-                                    read.error.isEmpty() ? files::errorText(ENOENT) : read.error));
-        const QByteArray& bytes = read.bytes;
+        if (!read.ok()) {
+            // The search ends here; the files after it are not read.
+            cannotOpen = Unread{&file, read.error};
+            break;
+        }
         // The short date format the program sets at start, of the local last-write time.
         const QString suffix = QLatin1Char(',') + formatCallDate(file.modifiedTime.toLocalTime().date());
-        dataLines += appendRecordFileLines(bytes, suffix, reply);
+        dataLines += appendRecordFileLines(read.bytes, suffix, reply);
     }
+
+    lister.join();
+    qsizetype recordings = 0;
+    for (const Listing& l : listings) {
+        recordings += qsizetype(l.names.size());
+        tellFolder(l.folder, l.error);
+    }
+    if (!breathe(hooks)) return std::nullopt;
+
+    if (hooks.clearDisplay) hooks.clearDisplay();
+    for (const FileDetails* file : tooLarge)
+        tell(QStringLiteral("A(z) \"%1\" hívásfájl túl nagy (több mint %2 bájt), kimaradt a listából.")
+                 .arg(file->location + file->name)
+                 .arg(hooks.maxRecordFileBytes));
+    if (cannotOpen)
+        throw AppError(AppError::Kind::FileOpen,
+                       QStringLiteral("Cannot open file \"%1\". %2")
+                           .arg(cannotOpen->file->location + cannotOpen->file->name,
+                                cannotOpen->error.isEmpty() ? files::errorText(ENOENT) : cannotOpen->error));
     reply[1] = QString::number(dataLines);
 
-    reply << QStringLiteral("wavs") << QString::number(results.audioFiles.size());
-    reply.append(std::move(results.audioFiles));
+    // Straight to the reply, as the file-found event's list for this mask would go.
+    reply.reserve(reply.size() + 2 + recordings);
+    reply << QStringLiteral("wavs") << QString::number(recordings);
+    for (Listing& l : listings) {
+        for (SortedName& name : l.names)
+            reply.append(std::move(name.text));
+        l.names = {};
+    }
     return reply;
 }
 

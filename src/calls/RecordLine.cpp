@@ -4,23 +4,27 @@ namespace drevan::calls {
 
 void splitRecordLine(QStringView line, RecordFields& fields) {
     fields.clear();
+    // Two lines per call of a million-call list: plain UTF-16 units, and a quoted piece
+    // skipped in one search for its closing quote.
+    const char16_t* const text = line.utf16();
+    const qsizetype n = line.size();
     qsizetype start = 0;
-    QChar quote; // the quote character that is open, or null
-    auto flush = [&](qsizetype end) {
-        if (end > start) fields.append(line.mid(start, end - start));
-        start = end + 1;
-    };
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (!quote.isNull()) {
-            if (c == quote) quote = QChar();
-        } else if (c == QLatin1Char(',')) {
-            flush(i);
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            quote = c;
+    qsizetype i = 0;
+    while (i < n) {
+        const char16_t c = text[i];
+        if (c == u',') {
+            if (i > start) fields.append(QStringView(text + start, i - start));
+            start = ++i;
+        } else if (c == u'"' || c == u'\'') {
+            ++i;
+            while (i < n && text[i] != c)
+                ++i;
+            if (i < n) ++i; // past the closing quote
+        } else {
+            ++i;
         }
     }
-    flush(line.size());
+    if (n > start) fields.append(QStringView(text + start, n - start));
 }
 
 QStringList splitRecordLine(QStringView line) {
