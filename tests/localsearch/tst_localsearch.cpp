@@ -77,6 +77,7 @@ class TestLocalSearch : public QObject {
     void unreadableRecordFile();
     void fileMatchByMask();
     void oversizedRecordFileIsSkippedAndNamed();
+    void problemsToldInTheOrderOfTheSteps();
     void unlistableFolderNamesTheCause_data();
     void unlistableFolderNamesTheCause();
 };
@@ -354,6 +355,45 @@ void TestLocalSearch::oversizedRecordFileIsSkippedAndNamed() {
                                             "s3,2024. 01. 03.", "e3,2024. 01. 03."}));
     QCOMPARE(notices.size(), 1);
     QVERIFY2(notices.first().contains(QLatin1String("\\Incall\\2.dat")), qPrintable(notices.first()));
+}
+
+// The recordings folders are listed while the record files are read, but what each step
+// has to say comes in the order of the steps: the record folders, a pause, the recordings
+// folders, a pause, the display cleared, then the record files one by one.
+void TestLocalSearch::problemsToldInTheOrderOfTheSteps() {
+    RecorderTree t;
+    t.writeFile("M/Incall/1.dat", "s1\r\ne1\r\n", day(2024, 1, 1));
+    t.writeFile("M/Incall/2.dat", QByteArray(200, 'x'), day(2024, 1, 2));
+    t.writeFile("M/Incall/3.dat", "s3\r\ne3\r\n", day(2024, 1, 3));
+    t.writeFile("M/Incall/4.dat", "s4\r\ne4\r\n", day(2024, 1, 4));
+    const QString m = t.data("M");
+    QVERIFY(QFile::link(m + "/Outcall", m + "/Outcall2") && QFile::link(m + "/Outcall2", m + "/Outcall"));
+    QVERIFY(QFile::link(m + "/Voicelogs", m + "/Voicelogs2") &&
+            QFile::link(m + "/Voicelogs2", m + "/Voicelogs"));
+    QStringList events;
+    LocalSearchHooks hooks;
+    hooks.notice = [&](const QString& text) { events << text; };
+    hooks.breathe = [&] {
+        events << "breathe";
+        QFile::remove(m + "/Incall/3.dat"); // listed, then gone before it is read
+        return true;
+    };
+    hooks.clearDisplay = [&] { events << "clear"; };
+    hooks.maxRecordFileBytes = 100;
+    try {
+        LocalSearch(t.paths("M", ""), hooks);
+        QFAIL("no error");
+    } catch (const AppError& e) {
+        QCOMPARE(e.kind(), AppError::Kind::FileOpen);
+        QVERIFY2(e.message().contains(QLatin1String("3.dat")), qPrintable(e.message()));
+    }
+    QCOMPARE(events.size(), 6);
+    QVERIFY2(events[0].contains(QLatin1String("\\Outcall\\")), qPrintable(events[0]));
+    QCOMPARE(events[1], QStringLiteral("breathe"));
+    QVERIFY2(events[2].contains(QLatin1String("\\Voicelogs\\")), qPrintable(events[2]));
+    QCOMPARE(events[3], QStringLiteral("breathe"));
+    QCOMPARE(events[4], QStringLiteral("clear"));
+    QVERIFY2(events[5].contains(QLatin1String("\\Incall\\2.dat")), qPrintable(events[5]));
 }
 
 void TestLocalSearch::unlistableFolderNamesTheCause_data() {
