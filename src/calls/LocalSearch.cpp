@@ -149,22 +149,26 @@ int compareFolded(const SortKey& a, const SortKey& b, std::string_view fa, std::
     return fa.substr(std::min(kHeadBytes, fa.size())).compare(fb.substr(std::min(kHeadBytes, fb.size())));
 }
 
-struct SortedName {
-    QString text;      // `prefix` and the name
-    quint32 index = 0; // in `found`
-};
-
-// The names of `found` as texts, in name order. Names are in the system's encoding
-// (UTF-8); one that is not was copied from the recorder's machine in its 8-bit code
-// page, and is read in that, as its record files are.
-std::vector<SortedName> sortedNames(const FolderNames& found, const QString& prefix) {
-    const size_t count = found.spans.size();
-    std::string folded(found.bytes.size(), '\0');
+// The name order of a folder's names: their keys sorted, and the names outside ASCII
+// decoded. Made apart from the names' texts so that a second thread can sort while the
+// texts, a million small allocations that live on, are made by the thread that keeps them.
+struct NameOrder {
     std::vector<SortKey> keys;
-    keys.reserve(count);
-    // Names outside ASCII are decoded once, for Qt's comparison and for the result.
     std::vector<QString> decoded;
     std::vector<quint32> decodedOf; // per name: index into `decoded` + 1, 0 for ASCII
+};
+
+// Names are in the system's encoding (UTF-8); one that is not was copied from the
+// recorder's machine in its 8-bit code page, and is read in that, as its record files are.
+NameOrder sortNames(const FolderNames& found) {
+    const size_t count = found.spans.size();
+    std::string folded(found.bytes.size(), '\0');
+    NameOrder order;
+    std::vector<SortKey>& keys = order.keys;
+    keys.reserve(count);
+    // Names outside ASCII are decoded once, for Qt's comparison and for the result.
+    std::vector<QString>& decoded = order.decoded;
+    std::vector<quint32>& decodedOf = order.decodedOf;
     QStringDecoder decoder(QStringConverter::System, QStringConverter::Flag::Stateless);
     for (size_t k = 0; k < count; ++k) {
         const std::string_view name = found.at(k);
@@ -221,11 +225,16 @@ std::vector<SortedName> sortedNames(const FolderNames& found, const QString& pre
             return c != 0 ? c < 0 : na < nb;
         });
     }
-    std::vector<SortedName> names;
-    names.reserve(keys.size());
-    for (const SortKey& key : keys) {
+    return order;
+}
+
+// Hands `sink` the names of `found` as texts after `prefix`, in the order `order` gives,
+// with their index in `found`.
+template <typename Sink>
+void namesInOrder(const FolderNames& found, const NameOrder& order, const QString& prefix, Sink&& sink) {
+    for (const SortKey& key : order.keys) {
         if (!key.ascii) {
-            names.push_back({prefix + decoded[decodedOf[key.index] - 1], key.index});
+            sink(prefix + order.decoded[order.decodedOf[key.index] - 1], key.index);
             continue;
         }
         const std::string_view name = found.at(key.index);
@@ -233,9 +242,8 @@ std::vector<SortedName> sortedNames(const FolderNames& found, const QString& pre
         QChar* out = std::copy(prefix.constBegin(), prefix.constEnd(), text.data());
         for (const char c : name)
             *out++ = QChar(char16_t(quint8(c)));
-        names.push_back({std::move(text), key.index});
+        sink(std::move(text), key.index);
     }
-    return names;
 }
 
 bool breathe(const LocalSearchHooks& hooks) {
@@ -267,15 +275,15 @@ QList<FileDetails> listRecordFiles(const QString& windowsFolder, const QString& 
     const FolderNames names = matchingNames(native, mask, error);
     const QByteArray folderBytes = QFile::encodeName(native);
     found.reserve(qsizetype(names.spans.size()));
-    for (SortedName& name : sortedNames(names, QString())) {
-        const std::string_view raw = names.at(name.index);
+    namesInOrder(names, sortNames(names), QString(), [&](QString&& name, quint32 index) {
+        const std::string_view raw = names.at(index);
         const QByteArray bytes = folderBytes + QByteArrayView(raw.data(), qsizetype(raw.size()));
         struct stat st {};
-        if (::stat(bytes.constData(), &st) != 0) continue; // gone since it was listed
+        if (::stat(bytes.constData(), &st) != 0) return; // gone since it was listed
         const QDateTime modified = QDateTime::fromMSecsSinceEpoch(
             qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000, Qt::LocalTime);
-        found.append({location, name.text, native + name.text, bytes, qint64(st.st_size), modified});
-    }
+        found.append({location, name, native + name, bytes, qint64(st.st_size), modified});
+    });
     return found;
 }
 
@@ -324,7 +332,8 @@ std::optional<QStringList> LocalSearch(const FPathList& paths, const LocalSearch
         QString folder; // Windows form, as told
         QString location;
         QString native;
-        std::vector<SortedName> names;
+        FolderNames found;
+        NameOrder order;
         QString error;
     };
     std::vector<Listing> listings;
@@ -338,8 +347,10 @@ std::optional<QStringList> LocalSearch(const FPathList& paths, const LocalSearch
     // A recording is only ever named: size and time would cost a stat and a time-zone
     // conversion per file, most of listing a recordings folder.
     std::jthread lister([&listings] {
-        for (Listing& l : listings)
-            l.names = sortedNames(matchingNames(l.native, recordingFileMask(), &l.error), l.location);
+        for (Listing& l : listings) {
+            l.found = matchingNames(l.native, recordingFileMask(), &l.error);
+            l.order = sortNames(l.found);
+        }
     });
 
     LocalSearchResults results;
@@ -384,7 +395,7 @@ std::optional<QStringList> LocalSearch(const FPathList& paths, const LocalSearch
     lister.join();
     qsizetype recordings = 0;
     for (const Listing& l : listings) {
-        recordings += qsizetype(l.names.size());
+        recordings += qsizetype(l.order.keys.size());
         tellFolder(l.folder, l.error);
     }
     if (!breathe(hooks)) return std::nullopt;
@@ -405,9 +416,9 @@ std::optional<QStringList> LocalSearch(const FPathList& paths, const LocalSearch
     reply.reserve(reply.size() + 2 + recordings);
     reply << QStringLiteral("wavs") << QString::number(recordings);
     for (Listing& l : listings) {
-        for (SortedName& name : l.names)
-            reply.append(std::move(name.text));
-        l.names = {};
+        namesInOrder(l.found, l.order, l.location,
+                     [&](QString&& name, quint32) { reply.append(std::move(name)); });
+        l = Listing();
     }
     return reply;
 }
