@@ -16,16 +16,32 @@ struct Keyed {
     quint32 pos;
 };
 
-// Sorts by precomputed keys; the position breaks ties, so a plain sort is stable.
+// Sorts by precomputed keys; equal keys keep their positions' order, whichever the
+// direction. A stable radix sort of the keys' range, eleven bits a pass: a million rows
+// are sorted in a few passes over memory instead of twenty rounds of comparisons.
 void sortByKeys(std::vector<RowId>& ids, std::vector<Keyed>& keyed, Qt::SortOrder order) {
-    if (order == Qt::AscendingOrder) {
-        std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-            return a.key != b.key ? a.key < b.key : a.pos < b.pos;
-        });
-    } else {
-        std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-            return a.key != b.key ? a.key > b.key : a.pos < b.pos;
-        });
+    if (keyed.empty()) return;
+    if (order == Qt::DescendingOrder)
+        for (Keyed& k : keyed)
+            k.key = ~k.key;
+    quint64 lo = keyed[0].key;
+    quint64 hi = lo;
+    for (const Keyed& k : keyed) {
+        lo = std::min(lo, k.key);
+        hi = std::max(hi, k.key);
+    }
+    constexpr int kDigitBits = 11;
+    constexpr size_t kBuckets = size_t(1) << kDigitBits;
+    std::vector<Keyed> other(keyed.size());
+    for (int shift = 0; shift < 64 && ((hi - lo) >> shift) != 0; shift += kDigitBits) {
+        std::vector<size_t> start(kBuckets + 1, 0);
+        for (const Keyed& k : keyed)
+            ++start[(((k.key - lo) >> shift) & (kBuckets - 1)) + 1];
+        for (size_t b = 1; b <= kBuckets; ++b)
+            start[b] += start[b - 1];
+        for (const Keyed& k : keyed)
+            other[start[((k.key - lo) >> shift) & (kBuckets - 1)]++] = k;
+        keyed.swap(other);
     }
     std::vector<RowId> sorted(ids.size());
     for (size_t i = 0; i < keyed.size(); ++i)

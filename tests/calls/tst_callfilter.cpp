@@ -3,7 +3,10 @@
 #include "calls/CallSort.h"
 #include "platform/Clock.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace drevan::calls;
 using drevan::Clock;
@@ -47,6 +50,8 @@ class TestCallFilter : public QObject {
     void dateChangeRecomputes();
     void lineItems();
     void sortByDateStable();
+    void sortIsAStableSortOfTheValues_data();
+    void sortIsAStableSortOfTheValues();
     void headerSort_data();
     void headerSort();
 };
@@ -258,6 +263,60 @@ void TestCallFilter::sortByDateStable() {
     sortByDate(store, ids, Qt::DescendingOrder);
     // Equal rows keep their order in both directions.
     QCOMPARE(column(store, ids, ColPort), (QStringList{"b", "f", "a", "e", "c", "g", "d"}));
+}
+
+void TestCallFilter::sortIsAStableSortOfTheValues_data() {
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("distinct"); // values the rows draw from
+    QTest::newRow("Dátum and Idő, a year of days") << int(ColDate) << 365;
+    QTest::newRow("Dátum and Idő, one day") << int(ColDate) << 1;
+    QTest::newRow("Port, few values") << int(ColPort) << 9;
+    QTest::newRow("Telefonszám, many values") << int(ColNumber) << 30000;
+    QTest::newRow("Idő, many values") << int(ColTime) << 86400;
+}
+
+// Many rows with many equal values: the order is the one a stable sort by the column's
+// own comparison gives, in both directions.
+void TestCallFilter::sortIsAStableSortOfTheValues() {
+    QFETCH(int, col);
+    QFETCH(int, distinct);
+    auto clock = [](int secs) {
+        return QStringLiteral("%1:%2:%3")
+            .arg(secs / 3600, 2, 10, QLatin1Char('0'))
+            .arg(secs / 60 % 60, 2, 10, QLatin1Char('0'))
+            .arg(secs % 60, 2, 10, QLatin1Char('0'));
+    };
+    CallStore store;
+    QRandomGenerator rng(7);
+    std::vector<qint64> keys; // per row, what the column orders by (Telefonszám: its text)
+    for (int i = 0; i < 20000; ++i) {
+        const int v = int(rng.bounded(distinct));
+        const int secs = int(rng.bounded(86400));
+        CallRow r;
+        r[ColDate] = formatCallDate(QDate(2024, 1, 1).addDays(v));
+        r[ColTime] = clock(col == ColTime ? v : secs);
+        r[ColPort] = QString::number(v);
+        r[ColNumber] = QStringLiteral("06%1").arg(v);
+        r[ColFile] = QString::number(i);
+        store.append(r);
+        keys.push_back(col == ColDate ? qint64(v) * 86400 + secs : v);
+    }
+    for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        std::vector<CallStore::RowId> ids = store.idsInOrder();
+        if (col == ColDate)
+            sortByDate(store, ids, order);
+        else
+            sortByColumn(store, ids, col, order);
+        std::vector<CallStore::RowId> expected = store.idsInOrder();
+        auto less = [&](CallStore::RowId a, CallStore::RowId b) {
+            if (col == ColNumber) return store.text(a, col) < store.text(b, col);
+            return keys[a] < keys[b];
+        };
+        std::stable_sort(expected.begin(), expected.end(), [&](CallStore::RowId a, CallStore::RowId b) {
+            return order == Qt::AscendingOrder ? less(a, b) : less(b, a);
+        });
+        QVERIFY(ids == expected);
+    }
 }
 
 void TestCallFilter::headerSort_data() {
