@@ -61,7 +61,9 @@ void TestPlatform::codecDecodesAsTheConverter_data() {
     QTest::newRow("every byte") << every;
     // The upper half first (backwards from 0xFF would start with a byte-order mark).
     QTest::newRow("every byte, upper half first") << every.sliced(128) + every.first(128);
-    QTest::newRow("a record line") << QByteArray("1,M,2,08:15:00,CLIKov\xe1" "cs \xd6" "d\xf6n,3\r\n");
+    QTest::newRow("a record line") << QByteArray("1,M,2,08:15:00,CLIKov\xe1"
+                                                 "cs \xd6"
+                                                 "d\xf6n,3\r\n");
     QTest::newRow("empty") << QByteArray();
 }
 
