@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing need, if missing.
-# Usage: deps.sh [build|test|demo|demo-headless|fuzz]   (as root, or as a user with sudo)
+# Usage: deps.sh [build|test|demo|demo-headless|fuzz|screenshots]   (as root, or as a user with sudo)
 set -euo pipefail
 what=${1:-build}
 # qt6-charts-dev's CMake files need the OpenGL module's, which it does not pull in.
@@ -15,9 +15,13 @@ case "$what" in
   # The player's tests play through a PulseAudio daemon with a null sink. The window
   # titles are read from a real window on a virtual X display. Exported workbooks and
   # documents are read back with xlrd and headless LibreOffice. The package test builds
-  # the .deb (dpkg-shlibdeps) and validates its desktop entry and metainfo.
+  # the .deb (dpkg-shlibdeps) and validates its desktop entry and metainfo. The
+  # accessibility walk reads a real window over AT-SPI, as a screen reader does.
   test) pkgs+=(python3 tzdata pulseaudio pulseaudio-utils xvfb xauth x11-utils python3-xlrd
-               libreoffice-calc-nogui libreoffice-writer-nogui dpkg-dev desktop-file-utils appstream) ;;
+               libreoffice-calc-nogui libreoffice-writer-nogui dpkg-dev desktop-file-utils appstream
+               openbox dbus dbus-bin at-spi2-core python3-pyatspi) ;;
+  # The screenshots of the README: a real window driven by xdotool, pictures made small.
+  screenshots) pkgs+=(xvfb xauth openbox xdotool imagemagick pngquant) ;;
 esac
 missing=()
 for p in "${pkgs[@]}"; do

@@ -119,6 +119,7 @@ LoginDialog::LoginDialog(const QString& password, bool autoLogin, QWidget* paren
     m_input = new QLineEdit(password, this);
     m_input->setObjectName(QStringLiteral("Input"));
     m_input->setEchoMode(QLineEdit::Password);
+    text->setBuddy(m_input); // the prompt names the field for screen readers
     v->addWidget(m_input);
     m_auto = new QCheckBox(QStringLiteral("Automatikus bejelentkezés"), this);
     m_auto->setObjectName(QStringLiteral("Verification"));

@@ -146,6 +146,9 @@ QGroupBox* ExportActions::buildSettingsBox(QWidget* parent) {
         edit = new QLineEdit(box);
         edit->setObjectName(editName);
         edit->setReadOnly(true); // chosen through the folder button only
+        // The row's label is the form's, not the field's buddy: name the field itself, or
+        // a screen reader announces it by the group's title.
+        edit->setAccessibleName(label);
         auto* button = new QPushButton(QStringLiteral("..."), box);
         button->setObjectName(buttonName);
         button->setToolTip(label);

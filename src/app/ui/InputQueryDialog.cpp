@@ -34,6 +34,7 @@ bool InputQueryDialog(const QString& caption, const QString& prompt, QString& va
     edit->setObjectName(QStringLiteral("Edit"));
     edit->setMaxLength(255);
     edit->setText(value);
+    label->setBuddy(edit); // the prompt names the field for screen readers
     edit->selectAll();
     edit->setGeometry(ux(8), label->geometry().bottom() + 1 + 5, maxWidth, edit->sizeHint().height());
 

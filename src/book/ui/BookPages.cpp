@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace drevan::book {
@@ -100,10 +101,19 @@ GridSearchBar::GridSearchBar(QTableView* view, int modelColumn, std::function<in
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("SearchEdit"));
     m_edit->setClearButtonEnabled(true);
+    m_edit->setAccessibleName(QStringLiteral("Keresett szöveg"));
+    m_edit->setToolTip(QStringLiteral("Keresett szöveg (Enter: következö találat)"));
+    // The clear button is the line edit's own icon button: a screen reader needs its name too.
+    for (QToolButton* clear : m_edit->findChildren<QToolButton*>()) {
+        clear->setAccessibleName(QStringLiteral("Keresett szöveg törlése"));
+        clear->setToolTip(QStringLiteral("Keresett szöveg törlése"));
+    }
     auto* next = new QPushButton(QStringLiteral("Következö"), this);
     next->setObjectName(QStringLiteral("SearchNext"));
+    next->setToolTip(QStringLiteral("Következö találat"));
     auto* previous = new QPushButton(QStringLiteral("Elözö"), this);
     previous->setObjectName(QStringLiteral("SearchPrevious"));
+    previous->setToolTip(QStringLiteral("Elözö találat"));
     h->addWidget(m_edit, 1);
     h->addWidget(next);
     h->addWidget(previous);
@@ -193,6 +203,7 @@ LostCallsPage::LostCallsPage(LostCallsModel* model, QWidget* parent) : QWidget(p
                          QStringLiteral("a listában az elveszett hívásokat tekintheti meg"), this));
     auto* load = new QPushButton(this);
     load->setObjectName(QStringLiteral("Button_LoadLostCalls"));
+    load->setAccessibleName(QStringLiteral("Nem fogadott hívások betöltése"));
     load->hide();
     connect(load, &QPushButton::clicked, this, &LostCallsPage::loadLostCallsRequested);
 
