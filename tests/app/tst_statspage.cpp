@@ -44,6 +44,10 @@ class TestStatsPage : public QObject {
     void waitsForLongSteps();
     void savesPicture();
     void accessibleNames();
+    void dayLabelStep_data();
+    void dayLabelStep();
+    void dayLabelsFitTheWidth_data();
+    void dayLabelsFitTheWidth();
 };
 
 void TestStatsPage::followsTheListOnlyWhenShown() {
@@ -147,6 +151,72 @@ void TestStatsPage::accessibleNames() {
         QVERIFY2(w, name);
         QVERIFY2(!w->accessibleName().isEmpty(), name);
     }
+}
+
+void TestStatsPage::dayLabelStep_data() {
+    QTest::addColumn<int>("days");
+    QTest::addColumn<double>("plotWidth");
+    QTest::addColumn<double>("labelWidth");
+    QTest::addColumn<int>("step");
+    QTest::newRow("every day fits") << 10 << 600.0 << 60.0 << 1;
+    QTest::newRow("one over: every other day") << 11 << 600.0 << 60.0 << 2;
+    QTest::newRow("forty days in a small window: weekly") << 40 << 500.0 << 60.0 << 7;
+    QTest::newRow("a year") << 365 << 500.0 << 60.0 << 56;
+    QTest::newRow("years in a narrow strip") << 3000 << 200.0 << 60.0 << 1792;
+    QTest::newRow("one day") << 1 << 10.0 << 60.0 << 1;
+    QTest::newRow("not laid out yet") << 40 << 0.0 << 60.0 << 1;
+}
+
+void TestStatsPage::dayLabelStep() {
+    QFETCH(int, days);
+    QFETCH(double, plotWidth);
+    QFETCH(double, labelWidth);
+    QFETCH(int, step);
+    QCOMPARE(StatsPage::dayLabelStep(days, plotWidth, labelWidth), step);
+}
+
+void TestStatsPage::dayLabelsFitTheWidth_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("days");
+    QTest::newRow("the window's default width, forty days") << 570 << 40;
+    QTest::newRow("wide, forty days") << 1800 << 40;
+    QTest::newRow("three days") << 570 << 3;
+}
+
+// However wide the page, the dates under the bars are whole ("MM. dd."), the newest day
+// always has its own, and they do not crowd each other.
+void TestStatsPage::dayLabelsFitTheWidth() {
+    QFETCH(int, width);
+    QFETCH(int, days);
+    HandOver h;
+    const QDate today = Clock::today();
+    for (int back = 0; back < days; ++back) {
+        h.starts
+            << QStringLiteral("S,0,0,08:00,T: 06%1,x,%2").arg(back).arg(formatCallDate(today.addDays(-back)));
+        h.ends << QStringLiteral("E,1,11,x,r%1").arg(back);
+    }
+    CallList list;
+    book::LostCalls lost;
+    StatsPage page(list, lost, nullptr);
+    page.resize(width, 450);
+    list.buildCallList(std::move(h), kAll, false);
+    page.show();
+    QTRY_COMPARE(page.refreshCount(), 1);
+    QCoreApplication::processEvents();
+    const QStringList labels = page.dayAxisLabels();
+    QVERIFY(!labels.isEmpty());
+    QCOMPARE(labels.last(), today.toString(QStringLiteral("MM. dd.")));
+    for (const QString& label : labels)
+        QVERIFY2(QDate::fromString(label + QStringLiteral("2024"), QStringLiteral("MM. dd.yyyy")).isValid(),
+                 qPrintable(label));
+    auto* view = page.findChild<QWidget*>(QStringLiteral("StatsDays"));
+    QVERIFY(view);
+    const QFontMetrics fm(view->font());
+    // Each date with a gap of a character on either side.
+    const int room = view->width() / labels.size();
+    QVERIFY2(room >= fm.horizontalAdvance(labels.first()) + 2 * fm.averageCharWidth(),
+             qPrintable(QStringLiteral("%1 labels in %2 px").arg(labels.size()).arg(view->width())));
+    if (days <= 7) QCOMPARE(labels.size(), days);
 }
 
 QTEST_MAIN(TestStatsPage)

@@ -7,6 +7,7 @@
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QFileDialog>
@@ -184,6 +185,8 @@ StatsPage::StatsPage(const calls::CallList& list, const book::LostCalls& lost, S
     m_dayChart->setTitle(QStringLiteral("Hívások naponta"));
     charts->addWidget(
         chartView(m_dayChart, QStringLiteral("StatsDays"), QStringLiteral("Hívások naponta"), m_charts), 2);
+    // The dates under the bars are thinned to what the width holds, again at every resize.
+    connect(m_dayChart, &QChart::plotAreaChanged, this, &StatsPage::placeDayLabels);
     auto* bottom = new QHBoxLayout;
     m_lineChart = new QChart;
     m_lineChart->setTitle(QStringLiteral("Hívások vonalanként"));
@@ -293,18 +296,19 @@ QString StatsPage::summaryText() const {
 void StatsPage::updateCharts() {
     // Days oldest first, left to right; the lost calls on the same days as a line.
     clearChart(m_dayChart);
+    m_dayAxis = nullptr; // gone with the chart's other axes
     auto* in = new QBarSet(QStringLiteral("Bejövö"));
     auto* out = new QBarSet(QStringLiteral("Kimenö"));
     auto* lost = new QLineSeries;
     lost->setName(QStringLiteral("Nem fogadott"));
     lost->setPen(QPen(QColor(0xC6, 0x28, 0x28), 2));
     lost->setPointsVisible(true);
-    QStringList days;
+    m_days.clear();
     int top = 0;
     for (const auto& [day, counts] : m_stats.days) {
         const int lostThatDay = m_lostPerDay.count(day) ? m_lostPerDay.at(day) : 0;
-        lost->append(days.size(), lostThatDay);
-        days << calls::formatCallDate(day);
+        lost->append(m_days.size(), lostThatDay);
+        m_days.push_back(day);
         *in << counts.incoming;
         *out << counts.outgoing;
         top = std::max({top, counts.incoming + counts.outgoing, lostThatDay});
@@ -314,16 +318,21 @@ void StatsPage::updateCharts() {
     dayBars->append(out);
     m_dayChart->addSeries(dayBars);
     m_dayChart->addSeries(lost);
-    auto* dayAxis = new QBarCategoryAxis;
-    dayAxis->append(days);
-    dayAxis->setLabelsAngle(days.size() > 10 ? -90 : 0);
+    // Day i is drawn at x = i. A value axis with labels of our choosing, since a category
+    // axis labels every day: forty dates in a window's width crowd into ellipses.
+    m_dayAxis = new QCategoryAxis;
+    m_dayAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    m_dayAxis->setRange(-0.5, std::max<double>(0.5, double(m_days.size()) - 0.5));
+    m_dayAxis->setGridLineVisible(false);
+    m_dayStep = 0;
     QValueAxis* dayCount = countAxis(top);
-    m_dayChart->addAxis(dayAxis, Qt::AlignBottom);
+    m_dayChart->addAxis(m_dayAxis, Qt::AlignBottom);
     m_dayChart->addAxis(dayCount, Qt::AlignLeft);
     for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(dayBars), static_cast<QAbstractSeries*>(lost)}) {
-        s->attachAxis(dayAxis);
+        s->attachAxis(m_dayAxis);
         s->attachAxis(dayCount);
     }
+    placeDayLabels();
 
     clearChart(m_lineChart);
     auto* lineIn = new QBarSet(QStringLiteral("Bejövö"));
@@ -351,6 +360,34 @@ void StatsPage::updateCharts() {
     lineBars->attachAxis(lineCount);
 
     m_heat->setCounts(m_stats.weekHours);
+}
+
+int StatsPage::dayLabelStep(int days, double plotWidth, double labelWidth) {
+    if (days <= 1 || plotWidth <= 0) return 1;
+    // Whole days, then whole weeks: a label every 7 or 14 days falls on the same weekday.
+    for (int step : {1, 2, 3, 7, 14, 28})
+        if (double(days) / step * labelWidth <= plotWidth) return step;
+    int step = 56;
+    while (double(days) / step * labelWidth > plotWidth) step *= 2;
+    return step;
+}
+
+QStringList StatsPage::dayAxisLabels() const { return m_dayAxis ? m_dayAxis->categoriesLabels() : QStringList(); }
+
+void StatsPage::placeDayLabels() {
+    if (!m_dayAxis) return;
+    const QFontMetrics fm(m_dayAxis->labelsFont());
+    // "MM. dd.", readable without turning the head; the year is in the summary above.
+    const double labelWidth = fm.horizontalAdvance(QStringLiteral("00. 00.")) + fm.averageCharWidth() * 2;
+    const int step = dayLabelStep(int(m_days.size()), m_dayChart->plotArea().width(), labelWidth);
+    if (step == m_dayStep) return;
+    m_dayStep = step;
+    for (const QString& label : m_dayAxis->categoriesLabels()) m_dayAxis->remove(label);
+    m_dayAxis->setStartValue(-0.5);
+    // Counted back from the newest day, so that the latest day always has its date.
+    const int n = int(m_days.size());
+    for (int i = (n - 1) % step; i < n; i += step)
+        m_dayAxis->append(m_days[size_t(i)].toString(QStringLiteral("MM. dd.")), i);
 }
 
 bool StatsPage::saveImage(const QString& path, QString* error) {

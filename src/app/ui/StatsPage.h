@@ -9,10 +9,12 @@
 #include <QWidget>
 
 #include <map>
+#include <vector>
 
 class QLabel;
 class QPushButton;
 
+class QCategoryAxis;
 class QChart;
 class QChartView;
 
@@ -41,6 +43,11 @@ class StatsPage : public QWidget {
     int refreshCount() const { return m_refreshes; }
     const calls::CallStats& stats() const { return m_stats; }
     QString summaryText() const;
+    // The dates under the day chart's bars, as shown now.
+    QStringList dayAxisLabels() const;
+    // Every how many days a date fits under the day chart: `days` bars over `plotWidth`
+    // pixels with labels `labelWidth` wide (gap included).
+    static int dayLabelStep(int days, double plotWidth, double labelWidth);
     // Writes the charts as one PNG image, atomically; false with a reason when it cannot.
     bool saveImage(const QString& path, QString* error = nullptr);
 
@@ -56,6 +63,7 @@ class StatsPage : public QWidget {
     void recount();
     void saveImageClicked();
     void updateCharts();
+    void placeDayLabels();
 
     const calls::CallList& m_list;
     const book::LostCalls& m_lost;
@@ -70,6 +78,9 @@ class StatsPage : public QWidget {
     QLabel* m_summary = nullptr;
     QWidget* m_charts = nullptr;
     QChart* m_dayChart = nullptr;
+    QCategoryAxis* m_dayAxis = nullptr; // owned by m_dayChart
+    std::vector<QDate> m_days;          // the day chart's days, oldest first
+    int m_dayStep = 0;                  // every how many days a date is shown
     QChart* m_lineChart = nullptr;
     HeatMap* m_heat = nullptr;
     QPushButton* m_save = nullptr;
