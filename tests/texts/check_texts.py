@@ -42,6 +42,8 @@ def main():
         if not line.strip() or line.startswith('#'):
             continue
         text, _, wrong = line.partition('\t')
+        # A line break inside a text is written as the source writes it: \r or \n.
+        text, wrong = unescape(text), unescape(wrong)
         texts.append((number, text, wrong[1:] if wrong.startswith('!') else None))
     held = literals(sys.argv[2:])
     failures = 0

@@ -368,11 +368,14 @@ int StatsPage::dayLabelStep(int days, double plotWidth, double labelWidth) {
     for (int step : {1, 2, 3, 7, 14, 28})
         if (double(days) / step * labelWidth <= plotWidth) return step;
     int step = 56;
-    while (double(days) / step * labelWidth > plotWidth) step *= 2;
+    while (double(days) / step * labelWidth > plotWidth)
+        step *= 2;
     return step;
 }
 
-QStringList StatsPage::dayAxisLabels() const { return m_dayAxis ? m_dayAxis->categoriesLabels() : QStringList(); }
+QStringList StatsPage::dayAxisLabels() const {
+    return m_dayAxis ? m_dayAxis->categoriesLabels() : QStringList();
+}
 
 void StatsPage::placeDayLabels() {
     if (!m_dayAxis) return;
@@ -382,7 +385,8 @@ void StatsPage::placeDayLabels() {
     const int step = dayLabelStep(int(m_days.size()), m_dayChart->plotArea().width(), labelWidth);
     if (step == m_dayStep) return;
     m_dayStep = step;
-    for (const QString& label : m_dayAxis->categoriesLabels()) m_dayAxis->remove(label);
+    for (const QString& label : m_dayAxis->categoriesLabels())
+        m_dayAxis->remove(label);
     m_dayAxis->setStartValue(-0.5);
     // Counted back from the newest day, so that the latest day always has its date.
     const int n = int(m_days.size());
