@@ -20,8 +20,8 @@ case "$what" in
   test) pkgs+=(python3 tzdata pulseaudio pulseaudio-utils xvfb xauth x11-utils python3-xlrd
                libreoffice-calc-nogui libreoffice-writer-nogui dpkg-dev desktop-file-utils appstream
                openbox dbus dbus-bin at-spi2-core python3-pyatspi) ;;
-  # The screenshots of the README: a real window driven by xdotool, pictures made small.
-  screenshots) pkgs+=(xvfb xauth openbox xdotool imagemagick pngquant) ;;
+  # The screenshots of the README: a real window driven over AT-SPI and xdotool, pictures made small.
+  screenshots) pkgs+=(xvfb xauth x11-utils openbox xdotool imagemagick pngquant dbus dbus-bin at-spi2-core python3-pyatspi) ;;
 esac
 missing=()
 for p in "${pkgs[@]}"; do
