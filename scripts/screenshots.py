@@ -4,7 +4,8 @@ would press its buttons; xdotool for the keys a user types) and writes a PNG of 
 program's windows for each. Run by scripts/screenshots.sh inside its virtual session.
 
 Usage: screenshots.py PID OUTDIR PLAN [SUFFIX]
-PLAN: "pages" (every page and the main dialogs), "notice" (the incoming-call notice),
+PLAN: "pages" (every page and the main dialogs), "offline" (no server: the connection
+      error and the list read from the recorder's folders), "notice" (the incoming-call notice),
       "scaled" (a few pages, for the 200 % pictures).
 """
 import os
@@ -16,7 +17,8 @@ import time
 import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_drive import buttons, do_press, everything, find_app, on_screen, press, state, wait_for, window  # noqa: E402
+from atspi_drive import (buttons, children, do_press, everything, find_app, on_screen, press, showing, state,
+                         wait_for, window)  # noqa: E402
 
 MAIN = 'Drevan Call Recorder Client'
 
@@ -69,8 +71,21 @@ def page(frame, button, role, marker, which=0):
     wait_for(f'"{marker}"', lambda: on_screen(frame, role, marker))
 
 
+def click_first_row(frame):
+    """A click on the call list's first row, as a user selects a call: the player then
+    shows its waveform."""
+    table = next(o for o, _ in showing(frame) if o.getRole() == pyatspi.ROLE_TABLE)
+    x, y, _, _ = table.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    row = next(o for o in children(table) if o.getRole() == pyatspi.ROLE_TABLE_CELL)
+    _, _, _, h = row.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(['xdotool', 'mousemove', str(x + 120), str(y + h + h // 2), 'click', '1'], check=True)
+    subprocess.run(['xdotool', 'mousemove', '0', '0'], check=True)  # no hover, no tooltip
+    time.sleep(1.0)  # the envelope is computed off the window's thread
+
+
 def pages(app, frame, out, suffix):
     page(frame, None, pyatspi.ROLE_PUSH_BUTTON, 'Export to XLS')
+    click_first_row(frame)
     shot(out, 'calllist' + suffix)
 
     # The date-range filter: the fifth filter button opens its popup.
@@ -131,7 +146,15 @@ def pages(app, frame, out, suffix):
     shot(out, 'login' + suffix)
     press(dialog, 'Mégsem')
     wait_for('the login dialog to close', lambda: not state(dialog, pyatspi.STATE_SHOWING))
-    page(frame, 'Híváslista', pyatspi.ROLE_PUSH_BUTTON, 'Export to XLS')
+
+
+def offline(app, frame, out, suffix):
+    # No server answers: the connection error, then the list from the recorder's folders.
+    wait_for('the connection error', lambda: window(app, pyatspi.ROLE_DIALOG, 'Kapcsolódási hiba'), 30)
+    shot(out, 'connect-error' + suffix)
+    wait_for('off-line work', lambda: frame.name.endswith('OffLine') and any(
+        o.getRole() == pyatspi.ROLE_LABEL and o.name.startswith('Listázott rekordok: ') and o.name != 'Listázott rekordok: 0'
+        for o in everything(frame)), 30)
     shot(out, 'offline' + suffix)
 
 
@@ -142,6 +165,7 @@ def notice(app, frame, out, suffix):
 
 def scaled(app, frame, out, suffix):
     page(frame, None, pyatspi.ROLE_PUSH_BUTTON, 'Export to XLS')
+    click_first_row(frame)
     shot(out, 'calllist' + suffix)
     page(frame, 'Statisztika', pyatspi.ROLE_PUSH_BUTTON, 'Kép mentése')
     shot(out, 'statistics' + suffix)
@@ -157,12 +181,13 @@ def main():
     suffix = sys.argv[4] if len(sys.argv) > 4 else ''
     app = wait_for('the client on the accessibility bus', lambda: find_app(pid))
     frame = wait_for('the main window', lambda: window(app, pyatspi.ROLE_FRAME))
-    # Logged in: the device page's button is enabled by the access rights.
-    wait_for('the login', lambda: any(
-        o.getRole() == pyatspi.ROLE_PUSH_BUTTON and o.name == 'Távvezérlés' and state(o, pyatspi.STATE_SENSITIVE)
-        for o in everything(frame)))
-    time.sleep(1.0)
-    {'pages': pages, 'notice': notice, 'scaled': scaled}[plan](app, frame, out, suffix)
+    if plan != 'offline':
+        # Logged in: the device page's button is enabled by the access rights.
+        wait_for('the login', lambda: any(
+            o.getRole() == pyatspi.ROLE_PUSH_BUTTON and o.name == 'Távvezérlés' and state(o, pyatspi.STATE_SENSITIVE)
+            for o in everything(frame)))
+        time.sleep(1.0)
+    {'pages': pages, 'offline': offline, 'notice': notice, 'scaled': scaled}[plan](app, frame, out, suffix)
     return 0
 
 

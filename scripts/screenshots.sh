@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Regenerates the README's pictures in docs/screenshots/: the client on demo recorder
 # data, logged in to the recorder simulator, in a real window on a virtual display with a
-# window manager, driven to every page and the main dialogs; then the incoming-call
-# notice (the simulator's live traffic), and a few pages at 200 % (QT_SCALE_FACTOR=2).
+# window manager, driven to every page and the main dialogs; then off-line work (no
+# server), the incoming-call notice (the simulator's live traffic), and a few pages at
+# 200 % (QT_SCALE_FACTOR=2).
 # Everything runs in a profile of its own under a temporary folder; nothing it starts
 # outlives it.
 # Usage: scripts/screenshots.sh [build folder, default build]
@@ -41,7 +42,11 @@ take() {
     rm -rf "$work/run"
     mkdir -p "$work/run"
     cp -a "$work/data" "$work/run/data"
-    session_sim "$bin" "$work/run/data" "$live"
+    if [ "$live" = none ]; then
+        session_port=1 # nobody listens there: the client works off-line
+    else
+        session_sim "$bin" "$work/run/data" "$live"
+    fi
     session_profile "$bin" "$work/run/data" "$work/run/home" > /dev/null
     # A file the export proposes, so that it asks before overwriting it (the export
     # starts in the home folder).
@@ -62,6 +67,8 @@ echo "Writing demo recorder data"
 session_data "$bin" "$work/data" 400
 echo "Pages and dialogs at 100 %:"
 take pages 1024x768 "" ""
+echo "Off-line:"
+take offline 1024x768 "" none
 echo "The incoming-call notice:"
 take notice 1024x768 "" 4
 echo "At 200 %:"
