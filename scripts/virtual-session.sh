@@ -50,16 +50,20 @@ session_profile() {
 
 session_display() {
     local size=${1:-1280x800} wm=${2:-}
-    local n=77
-    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-    export DISPLAY=:$n
-    Xvfb "$DISPLAY" -screen 0 "${size}x24" -nolisten tcp > /dev/null 2>&1 &
+    # Xvfb picks a free display itself and writes its number: no race with other servers.
+    local fdfile
+    fdfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3> "$fdfile" > /dev/null 2>&1 &
     session_pids+=($!)
+    local n=""
     for _ in $(seq 1 100); do
-        [ -e "/tmp/.X11-unix/X$n" ] && break
+        n=$(tr -dc '0-9' < "$fdfile")
+        [ -n "$n" ] && break
         sleep 0.1
     done
-    [ -e "/tmp/.X11-unix/X$n" ] || { echo "Xvfb did not start on $DISPLAY"; return 1; }
+    rm -f "$fdfile"
+    [ -n "$n" ] || { echo "Xvfb did not start"; return 1; }
+    export DISPLAY=:$n
     if [ "$wm" = wm ]; then
         openbox > /dev/null 2>&1 &
         session_pids+=($!)

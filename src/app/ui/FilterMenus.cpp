@@ -96,8 +96,11 @@ DateRangePopup::DateRangePopup(QWidget* parent) : QMenu(parent) {
     setObjectName(QStringLiteral("DatumFilterMenu"));
     DateFromLabel = makeTitle(QStringLiteral("DateFromLabel"), QStringLiteral("Kezdö dátum"), this);
     DateFromSelector = makePicker(QStringLiteral("DateFromSelector"), QDate(2012, 1, 1), this);
+    // The titles stand in menu entries of their own, so they cannot be the pickers' buddies.
+    DateFromSelector->setAccessibleName(QStringLiteral("Kezdö dátum"));
     DateToLabel = makeTitle(QStringLiteral("DateToLabel"), QStringLiteral("Záró dátum"), this);
     DatetoSelector = makePicker(QStringLiteral("DatetoSelector"), QDate(2030, 1, 1), this);
+    DatetoSelector->setAccessibleName(QStringLiteral("Záró dátum"));
     addControl(this, DateFromLabel);
     addControl(this, DateFromSelector);
     addSeparator();
