@@ -78,7 +78,10 @@ def click_first_row(frame):
     x, y, _, _ = table.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     row = next(o for o in children(table) if o.getRole() == pyatspi.ROLE_TABLE_CELL)
     _, _, _, h = row.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    subprocess.run(['xdotool', 'mousemove', str(x + 120), str(y + h + h // 2), 'click', '1'], check=True)
+    # Qt reports places in device-independent pixels; the X server counts physical ones.
+    scale = float(os.environ.get('QT_SCALE_FACTOR', '1'))
+    px, py = int((x + 120) * scale), int((y + h + h // 2) * scale)
+    subprocess.run(['xdotool', 'mousemove', str(px), str(py), 'click', '1'], check=True)
     subprocess.run(['xdotool', 'mousemove', '0', '0'], check=True)  # no hover, no tooltip
     time.sleep(1.0)  # the envelope is computed off the window's thread
 

@@ -11,6 +11,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QFileDialog>
+#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLabel>
@@ -44,11 +45,16 @@ const QStringList& weekdayNames() {
 QChartView* chartView(QChart* chart, const QString& name, const QString& accessible, QWidget* parent) {
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->legend()->setAlignment(Qt::AlignBottom);
+    // The window's default size leaves the charts little height: no frame around them, so
+    // that the bars get what there is.
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    chart->setBackgroundRoundness(0);
     auto* view = new QChartView(chart, parent);
     view->setObjectName(name);
     view->setAccessibleName(accessible);
     view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumHeight(240);
+    view->setMinimumHeight(view->fontMetrics().height() * 11);
     return view;
 }
 
@@ -185,11 +191,16 @@ StatsPage::StatsPage(const calls::CallList& list, const book::LostCalls& lost, S
     m_dayChart->setTitle(QStringLiteral("Hívások naponta"));
     charts->addWidget(
         chartView(m_dayChart, QStringLiteral("StatsDays"), QStringLiteral("Hívások naponta"), m_charts), 2);
+    // The newest day's date is centred under the last bar: room for its right half.
+    m_dayChart->setMargins(
+        QMargins(4, 4, 4 + fontMetrics().horizontalAdvance(QStringLiteral("00. 00.")) / 2, 4));
     // The dates under the bars are thinned to what the width holds, again at every resize.
     connect(m_dayChart, &QChart::plotAreaChanged, this, &StatsPage::placeDayLabels);
     auto* bottom = new QHBoxLayout;
     m_lineChart = new QChart;
     m_lineChart->setTitle(QStringLiteral("Hívások vonalanként"));
+    // The same two colours as the day chart above, whose legend names them.
+    m_lineChart->legend()->hide();
     bottom->addWidget(
         chartView(m_lineChart, QStringLiteral("StatsLines"), QStringLiteral("Hívások vonalanként"), m_charts),
         1);
