@@ -87,6 +87,9 @@ ConnectionErrorDialog::ConnectionErrorDialog(QWidget* parent) : QDialog(parent) 
     close->setObjectName(QStringLiteral("ButtonClose"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     v->addWidget(buttons);
+    // Its contents alone make a box so narrow that window managers cut the title short;
+    // room for the title, in the frame's usually bold font, and the frame's buttons.
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) * 13 / 10 + 8 * fontMetrics().height());
     m_tick.setInterval(100);
     connect(&m_tick, &QTimer::timeout, this, [this] {
         m_progress->setValue(std::min(30, m_progress->value() + 1));
