@@ -44,7 +44,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The sound server and the Wayland platform plugin are loaded at run time, so shlibdeps
 # cannot see them; X11 and the sound back ends come with the Qt libraries it finds.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse, qt6-wayland, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse, qt6-wayland, fonts-dejavu-core, qt6-translations-l10n")
 set(CPACK_STRIP_FILES ON)
 # Only what the programs need: static libraries and tests are not installed anyway.
 set(CPACK_DEB_COMPONENT_INSTALL OFF)

@@ -5,7 +5,8 @@ set -euo pipefail
 what=${1:-build}
 # qt6-charts-dev's CMake files need the OpenGL module's, which it does not pull in.
 pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-multimedia-dev qt6-charts-dev libqt6opengl6-dev libbotan-2-dev
-      libsndfile1-dev libgsf-1-dev libxlsxwriter-dev qt6-qpa-plugins fonts-dejavu-core)
+      libsndfile1-dev libgsf-1-dev libxlsxwriter-dev qt6-qpa-plugins fonts-dejavu-core
+      qt6-translations-l10n)
 case "$what" in
   fuzz) pkgs+=(clang libclang-rt-14-dev libfuzzer-14-dev) ;;
   demo) pkgs+=(xvfb xauth) ;;

@@ -5,10 +5,13 @@
 
 #include <QDialog>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QTranslator>
 
 #include <cerrno>
 #include <csignal>
@@ -65,6 +68,12 @@ int main(int argc, char** argv) {
     const bool signalsCaught = installTerminationSignals();
     DrevanApplication app(argc, argv);
     setProgramFilePath(startedProgramPath(QString::fromLocal8Bit(argv[0])));
+    // Qt's own captions (the file dialogs' labels, Yes and No, the edit fields' menus) in
+    // Hungarian like the program's own texts; English where the translation is missing.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Hungarian, QLocale::Hungary), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
 
     // One instance per program file name: a copy under another name runs on its own.
     SingleInstance instance(QFileInfo(programFilePath()).fileName());
