@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
     // Qt's own captions (the file dialogs' labels, Yes and No, the edit fields' menus) in
     // Hungarian like the program's own texts; English where the translation is missing.
     QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Hungarian, QLocale::Hungary), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qtTexts.load(QLocale(QLocale::Hungarian, QLocale::Hungary), QStringLiteral("qtbase"),
+                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTexts);
 
     // One instance per program file name: a copy under another name runs on its own.
