@@ -46,6 +46,10 @@ ConnectionPage::ConnectionPage(RecorderClient& client, QWidget* parent) : QWidge
     m_port->addItems(
         {QStringLiteral("telnet"), QStringLiteral("1030"), QStringLiteral("1033"), QStringLiteral("1085")});
     m_port->setCurrentText(QStringLiteral("telnet"));
+    // A screen reader names an editable combo box by its value and its text field not at
+    // all: both carry the row's label.
+    m_port->setAccessibleName(QStringLiteral("Kapcsolódási port"));
+    m_port->lineEdit()->setAccessibleName(QStringLiteral("Kapcsolódási port"));
     form->addRow(QStringLiteral("Kiszolgáló neve, vagy IP címe"), m_hostName);
     form->addRow(QStringLiteral("Kapcsolódási port"), m_port);
     auto* connBox = new QGroupBox(QStringLiteral("Kapcsolat"), tcp);
