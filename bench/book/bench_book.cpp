@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     cpuAtStart = cpuSeconds();
     int hits = 0;
     for (const QString& q : std::as_const(queries))
-        if (book.FindInGrid(q).found) ++hits;
+        if (book.entryFor(q)) ++hits;
     report(qPrintable(QStringLiteral("1 000 000 look-ups (%1 hits)").arg(hits)), t, "goal < 0.5 s");
 
     // A list build: a million calls against a book of half the size; each call is looked
@@ -119,11 +119,7 @@ int main(int argc, char** argv) {
     cpuAtStart = cpuSeconds();
     int added = 0;
     for (const QString& n : std::as_const(queries)) {
-        const GridHit hit = book.FindInGrid(n);
-        if (hit.found)
-            (void)book.nameAddressAt(hit);
-        else if (book.insertNumberAtTop(n))
-            ++added;
+        if (!book.entryFor(n) && book.insertNumberAtTop(n)) ++added;
     }
     model.flushPendingRows();
     report(qPrintable(QStringLiteral("build: 1 000 000 calls, %1 rows added").arg(added)), t);

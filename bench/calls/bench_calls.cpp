@@ -1,12 +1,12 @@
 // List build, filtering and header sorts of the call list at scale. Each size runs in a
 // child process of its own, so that its peak memory (ru_maxrss) is its own.
+#include "book/PhoneBook.h"
 #include "calls/CallDate.h"
 #include "calls/CallList.h"
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QRandomGenerator>
 
 #include <cstdio>
@@ -83,23 +83,20 @@ int runSize(int calls) {
     std::printf("calls %d: generated hand-over lists in %.2f s, peak %ld MiB\n", calls, genTime,
                 peakKiB() / 1024);
 
-    // A phone book of a few thousand names, looked up by hash as the book does.
-    QHash<QString, BookEntry> book;
-    for (int i = 0; i < 5000; ++i)
-        book.insert(QStringLiteral("06%1").arg(100000 + i * 7),
-                    {QStringLiteral("Ügyfél %1").arg(i), QStringLiteral("Budapest")});
+    // A phone book of a few thousand names, looked up as the client looks them up.
+    drevan::book::PhoneBook book;
+    for (int i = 0; i < 5000; ++i) {
+        book.insertNumberAtTop(QStringLiteral("06%1").arg(100000 + i * 7));
+        book.setCell(drevan::book::PhoneBook::NameColumn, 1, QStringLiteral("Ügyfél %1").arg(i));
+        book.setCell(drevan::book::PhoneBook::AddressColumn, 1, QStringLiteral("Budapest"));
+    }
     int added = 0;
     int breaths = 0;
     CallList list;
     CallList::Services s;
-    s.lookup = [&](const QString& n) -> std::optional<BookEntry> {
-        const auto it = book.constFind(n);
-        if (it == book.constEnd()) return std::nullopt;
-        return *it;
-    };
+    s.lookup = [&](const QString& n) { return book.entryFor(n); };
     s.addToBook = [&](const QString& n) {
-        ++added;
-        book.insert(n, {});
+        if (book.insertNumberAtTop(n)) ++added;
     };
     s.breathe = [&] { ++breaths; };
     list.setServices(s);

@@ -331,12 +331,7 @@ int runSize(int calls, const QString& dir, int reportFd) {
         ++breaths;
         QCoreApplication::processEvents();
     };
-    services.lookup = [&](const QString& number) -> std::optional<BookEntry> {
-        const book::GridHit hit = phoneBook.FindInGrid(number);
-        if (!hit.found) return std::nullopt;
-        const book::NameAddress na = phoneBook.nameAddressAt(hit);
-        return BookEntry{na.name, na.address};
-    };
+    services.lookup = [&](const QString& number) { return phoneBook.entryFor(number); };
     services.addToBook = [&](const QString& number) {
         if (!phoneBook.insertNumberAtTop(number)) ++refused;
     };

@@ -25,7 +25,6 @@ public:
     // Automatic rows arrive one by one during a list build; views learn of them in one
     // insertion per event-loop turn (or now, through this call), not one per row.
     void flushPendingRows();
-    int pendingRows() const { return m_pending; }
 
     PhoneBook* book() const { return m_book; }
     // Grid row of a model row, taking rows not yet announced into account.

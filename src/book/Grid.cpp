@@ -32,10 +32,8 @@ void Grid::setCell(int col, int row, const QString& text) {
 
 void Grid::setRowCount(int rows) {
     rows = std::max(rows, 1);
-    while (rowCount() > rows) {
-        if (m_rows.back().hidden) --m_hiddenRows;
+    while (rowCount() > rows)
         m_rows.pop_back();
-    }
     if (rowCount() < rows) m_rows.resize(size_t(rows));
 }
 
@@ -55,7 +53,6 @@ void Grid::clearCells() {
         r.cells.clear();
         r.hidden = false;
     }
-    m_hiddenRows = 0;
     m_colHidden.fill(false);
 }
 
@@ -89,7 +86,6 @@ void Grid::setRowHidden(int row, bool hidden) {
     Row& r = m_rows[size_t(row)];
     if (r.hidden == hidden) return;
     r.hidden = hidden;
-    m_hiddenRows += hidden ? 1 : -1;
 }
 
 bool Grid::isColHidden(int col) const { return col >= 0 && col < m_colCount && m_colHidden[col]; }

@@ -55,7 +55,6 @@ public:
     void setRowHidden(int row, bool hidden);
     bool isColHidden(int col) const;
     void setColHidden(int col, bool hidden);
-    int hiddenRowCount() const { return m_hiddenRows; }
 
     // Reorders rows first..last (inclusive) so that new position i holds old row order[i - first].
     void permuteRows(int first, const std::vector<int>& order);
@@ -74,7 +73,6 @@ private:
     QList<int> m_colWidths;
     QList<bool> m_colHidden;
     int m_colCount = 0;
-    int m_hiddenRows = 0;
     qint64 m_topInsertions = 0;
 };
 

@@ -198,7 +198,7 @@ void LostCalls::insertReported(const QString& date, const QString& time, const Q
     m_grid.setCell(NumberColumn, 1, number);
     m_grid.setCell(LineColumn, 1, line);
     if (book && number != calls::unknownNumberText()) {
-        const NameAddress na = book->nameAddressAt(book->FindInGrid(number));
+        const NameAddress na = book->entryFor(number).value_or(NameAddress{});
         m_grid.setCell(NameColumn, 1, na.name);
         m_grid.setCell(AddressColumn, 1, na.address);
     }

@@ -97,9 +97,10 @@ GridHit PhoneBook::FindInGrid(const QString& text) const {
     return {};
 }
 
-NameAddress PhoneBook::nameAddressAt(const GridHit& hit) const {
-    if (!hit.found) return {};
-    return {m_grid.cell(hit.col + 1, hit.row), m_grid.cell(hit.col + 2, hit.row)};
+std::optional<NameAddress> PhoneBook::entryFor(const QString& number) const {
+    const GridHit hit = FindInGrid(number);
+    if (!hit.found) return std::nullopt;
+    return NameAddress{m_grid.cell(hit.col + 1, hit.row), m_grid.cell(hit.col + 2, hit.row)};
 }
 
 bool PhoneBook::insertNumberAtTop(const QString& number) {
@@ -219,18 +220,14 @@ BookLoadResult PhoneBook::loadBytes(QByteArrayView data) {
 
 QByteArray PhoneBook::toBytes() const { return writeGridStream(m_grid); }
 
-bool PhoneBook::saveFile(const QString& nativePath, QString* error) {
-    auto failed = [&](const QString& why) {
-        if (error) *error = why;
-        return false;
-    };
+Status PhoneBook::saveFile(const QString& nativePath) {
+    auto failed = [](const QString& why) { return Failure{why, AppError::Kind::FileCreate}; };
     if (nativePath.isEmpty()) return failed(QStringLiteral("no folder for the phone book"));
     Q_EMIT aboutToUse();
     const QByteArray bytes = toBytes();
     // Nothing but a regular file is copied or replaced: a FIFO in its place would hold
     // the copy for ever.
-    QString why;
-    if (files::saveTarget(nativePath, &why).isEmpty()) return failed(why);
+    if (const Result<QString> target = files::saveTarget(nativePath); !target) return target.failure();
     // A file that did not load completely, or one this book was not loaded from, may hold
     // rows the user still wants: it is kept beside the new one.
     if (QFileInfo::exists(nativePath) && (m_loadIncomplete || canonical(nativePath) != m_loadedPath)) {
@@ -240,17 +237,19 @@ bool PhoneBook::saveFile(const QString& nativePath, QString* error) {
             return failed(QStringLiteral("cannot keep the previous file as %1").arg(backup));
     }
     // The book holds names and addresses: a new file is readable by its owner only.
-    if (!files::replaceFile(nativePath, bytes, files::Privacy::OwnerOnly, &why)) return failed(why);
+    if (const Status written = files::replaceFile(nativePath, bytes, files::Privacy::OwnerOnly); !written)
+        return written;
     m_loadedPath = canonical(nativePath);
     m_loadIncomplete = false;
-    return true;
+    return {};
 }
 
-void PhoneBook::save(const QString& windowsFolder) {
+Status PhoneBook::save(const QString& windowsFolder) {
     const QString path = bookFilePath(windowsFolder);
-    QString why;
-    if (!saveFile(path, &why))
-        throw AppError(AppError::Kind::FileCreate, QStringLiteral("Cannot create file \"%1\". %2").arg(path, why));
+    if (const Status saved = saveFile(path); !saved)
+        return Failure{QStringLiteral("Cannot create file \"%1\". %2").arg(path, saved.error()),
+                       AppError::Kind::FileCreate};
+    return {};
 }
 
 } // namespace drevan::book

@@ -8,19 +8,19 @@
 // index follows every edit and every automatic row, so a list build of a million calls
 // costs a hash look-up per call, not a scan of the book.
 #include "book/Grid.h"
+#include "calls/ListBuilder.h"
+#include "platform/Result.h"
 
 #include <QHash>
 #include <QObject>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace drevan::book {
 
-struct NameAddress {
-    QString name;
-    QString address;
-    bool operator==(const NameAddress&) const = default;
-};
+// The call list and the book speak of the same pair.
+using NameAddress = calls::BookEntry;
 
 // What the "Vissza" propagation needs of the call list: every row, filtered or not.
 class NameAddressTarget {
@@ -64,9 +64,11 @@ public:
     // column then top to bottom, whole cell, letter case ignored, hidden rows and
     // columns skipped; an empty text matches nothing. Not found: (-1, -1).
     GridHit FindInGrid(const QString& text) const;
-    // The cells one and two columns right of a hit (empty past the last column, and for
-    // no hit).
-    NameAddress nameAddressAt(const GridHit& hit) const;
+    // The one answer every part of the client gets for a number: on a FindInGrid hit, the
+    // cells one and two columns right of it (empty past the last column, so a hit in the
+    // address column is found with an empty name and address); nothing without a hit.
+    // Found means "do not add an automatic row for it".
+    std::optional<NameAddress> entryFor(const QString& number) const;
 
     // An automatic row: a new row 1 holding `number`, name and address empty. Refused
     // (false) for an empty number, and once the book holds MaxRows rows.
@@ -102,9 +104,9 @@ public:
     BookLoadResult loadBytes(QByteArrayView data);
 
     // Writes the whole grid, fixed cells included, replacing the file atomically: on any
-    // failure the previous file is untouched. Throws AppError(FileCreate) on failure.
-    void save(const QString& windowsFolder);
-    bool saveFile(const QString& nativePath, QString* error = nullptr);
+    // failure (kind FileCreate) the previous file is untouched.
+    Status save(const QString& windowsFolder);
+    Status saveFile(const QString& nativePath);
     QByteArray toBytes() const;
 
 Q_SIGNALS:

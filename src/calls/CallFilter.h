@@ -54,7 +54,6 @@ class CallFilter {
     QDate dateTo() const { return m_dateTo; }
     void setDateFrom(QDate date) { m_dateFrom = date; }
     void setDateTo(QDate date) { m_dateTo = date; }
-    const DateCondition& dateCondition() const { return m_dateCondition; }
 
     // `StoredLastButton`: the filter button whose menu opened last.
     void storedLastButton(FilterButton button) { m_lastButton = button; }

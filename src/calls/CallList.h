@@ -41,8 +41,6 @@ class CallList : public QObject {
     CallListModel* model() { return &m_model; }
     const CallListModel* model() const { return &m_model; }
     const CallFilter& filter() const { return m_filter; }
-    // The pickers of the date panel write here before "Beállít".
-    CallFilter& filterState() { return m_filter; }
 
     // `LBL_TotalList` and `Label_err`.
     int listedCount() const { return m_listed; }

@@ -28,9 +28,11 @@ struct HandOver {
     }
 };
 
+// What the phone book knows of a number: the name and the address shown beside it.
 struct BookEntry {
     QString name;
     QString address;
+    bool operator==(const BookEntry&) const = default;
 };
 
 // The progress window of a build ("Kérem várjon...", "Adatbetöltés"). The texts are

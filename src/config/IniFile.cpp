@@ -103,9 +103,9 @@ QByteArray IniFile::serialize() const {
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
-bool IniFile::save(const QString& path, QString* error) const {
+Status IniFile::save(const QString& path) const {
     // Settings hold a user's last password: a new file is its owner's alone.
-    return files::replaceFile(path, serialize(), files::Privacy::OwnerOnly, error);
+    return files::replaceFile(path, serialize(), files::Privacy::OwnerOnly);
 }
 
 const IniFile::Section* IniFile::findSection(const QString& name) const {

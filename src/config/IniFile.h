@@ -10,6 +10,8 @@
 // The file is written in the ANSI code page when every character fits, otherwise
 // wholly in UTF-8 with a byte-order mark; on reading, a byte-order mark picks the
 // encoding and its absence means the ANSI code page.
+#include "platform/Result.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -35,10 +37,10 @@ class IniFile {
     void parse(QByteArrayView bytes);
     QByteArray serialize() const;
     // Atomic: the bytes go to a temporary file in the same folder, which then replaces
-    // `path`. On failure the old file is left as it was and `error` says why. Only a
+    // `path`. On failure the old file is left as it was and the failure says why. Only a
     // regular file is replaced (a link to one is followed); a new file is made readable
     // by its owner only.
-    bool save(const QString& path, QString* error = nullptr) const;
+    Status save(const QString& path) const;
 
     void clear() { m_sections.clear(); }
     bool hasSection(const QString& section) const;

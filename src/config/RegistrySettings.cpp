@@ -66,21 +66,23 @@ ExportSettings defaultExportSettings() {
     return s;
 }
 
-QString Save_RegData(const ExportSettings& values, bool drevanIsOk, const QString& userStorePath) {
+Status Save_RegData(const ExportSettings& values, bool drevanIsOk, const QString& userStorePath) {
     RegistryFile store(userStorePath);
     // Rewriting a store that could not be read would lose whatever else it holds.
     if (!store.load())
-        return QStringLiteral("Cannot read the registry file \"%1\". %2")
-            .arg(userStorePath, store.loadError());
+        return Failure{
+            QStringLiteral("Cannot read the registry file \"%1\". %2").arg(userStorePath, store.loadError()),
+            AppError::Kind::Registry};
     const QString k = exportKey(drevanIsOk);
     store.createKey(k);
     store.writeString(k, QStringLiteral("toDOC"), values.toDOC);
     store.writeString(k, QStringLiteral("toXLS"), values.toXLS);
     store.writeDword(k, QStringLiteral("opDOC"), values.opDOC ? 1 : 0);
     store.writeDword(k, QStringLiteral("opXLS"), values.opXLS ? 1 : 0);
-    QString error;
-    if (!store.save(&error))
-        return QStringLiteral("Cannot write the registry file \"%1\". %2").arg(userStorePath, error);
+    if (const Status saved = store.save(); !saved)
+        return Failure{
+            QStringLiteral("Cannot write the registry file \"%1\". %2").arg(userStorePath, saved.error()),
+            AppError::Kind::Registry};
     return {};
 }
 

@@ -40,10 +40,10 @@ struct ExportSettings {
 ExportSettings defaultExportSettings();
 
 // Writes "toDOC", "toXLS", "opDOC", "opXLS" in this order under \Software\DrevanMaster
-// when the installation was found, else \Software\DrevanLister. Returns an empty text
-// on success, else why the write was refused: the close steps must go on regardless.
-QString Save_RegData(const ExportSettings& values, bool drevanIsOk,
-                     const QString& userStorePath = RegistryFile::userFilePath());
+// when the installation was found, else \Software\DrevanLister. A failure (kind
+// Registry) says why the write was refused: the close steps must go on regardless.
+Status Save_RegData(const ExportSettings& values, bool drevanIsOk,
+                    const QString& userStorePath = RegistryFile::userFilePath());
 
 // How the export values were read at start. Values that were not read whole must not
 // be written back unchanged at close: that would replace what the store holds with

@@ -80,14 +80,14 @@ IniFile::LoadStatus SettingsFile::load(Settings& out) {
     return status;
 }
 
-bool SettingsFile::save(const Settings& s, const FPathList& paths) {
-    if (m_leaveAlone) return false;
+Result<SettingsFile::Saved> SettingsFile::save(const Settings& s, const FPathList& paths) {
+    if (m_leaveAlone) return Saved::LeftAlone;
     IniFile ini;
     QString error;
     if (ini.load(m_fileName, &error) == IniFile::LoadStatus::Unreadable)
-        throw AppError(
-            AppError::Kind::FileOpen,
-            QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(m_fileName), error));
+        return Failure{
+            QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(m_fileName), error),
+            AppError::Kind::FileOpen};
 
     ini.writeString(kData, QStringLiteral("HostName"), s.hostName);
     ini.writeString(kData, QStringLiteral("Port"), s.port);
@@ -103,11 +103,11 @@ bool SettingsFile::save(const Settings& s, const FPathList& paths) {
     ini.writeInteger(kUser, QStringLiteral("Access"), qint32(s.userAccess));
     ini.writeBool(kUser, QStringLiteral("Auto"), s.autoLogin);
 
-    if (!ini.save(m_fileName, &error))
-        throw AppError(
-            AppError::Kind::FileCreate,
-            QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(m_fileName), error));
-    return true;
+    if (const Status written = ini.save(m_fileName); !written)
+        return Failure{QStringLiteral("Cannot create file \"%1\". %2")
+                           .arg(QDir::toNativeSeparators(m_fileName), written.error()),
+                       AppError::Kind::FileCreate};
+    return Saved::Written;
 }
 
 } // namespace drevan

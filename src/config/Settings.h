@@ -71,10 +71,11 @@ class SettingsFile {
     // Re-reads the file, so that keys written by others survive, then writes host,
     // port, the six folders of `paths`, the enciphered password, user name, access and
     // automatic login, in that order, and replaces the file atomically.
-    // Returns false without touching the file when load() found it unreadable.
-    // Throws AppError(FileOpen) when the file cannot be read now, and
-    // AppError(FileCreate) when it cannot be written; the old file then stays whole.
-    bool save(const Settings& settings, const FPathList& paths);
+    // LeftAlone, without touching the file, when load() found it unreadable. A failure
+    // of kind FileOpen when the file cannot be read now, FileCreate when it cannot be
+    // written; the old file then stays whole.
+    enum class Saved { Written, LeftAlone };
+    Result<Saved> save(const Settings& settings, const FPathList& paths);
 
   private:
     QString m_fileName;

@@ -43,8 +43,6 @@ class LineFramer {
     qsizetype pendingReplies() const { return qsizetype(m_replies.size()); }
     // The oldest complete reply; an empty list when none is waiting.
     QStringList takeReply();
-    // Drops the replies that wait to be processed.
-    void clearReplies() { m_replies.clear(); }
 
     // The connection closed: the unfinished line and the reply being received are
     // discarded, and their memory given back. Replies that were complete stay queued.

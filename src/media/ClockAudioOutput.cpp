@@ -11,7 +11,6 @@ bool ClockAudioOutput::start(PcmStream* source, QString* error) {
     }
     m_source = source;
     m_playedFrames = 0;
-    ++m_starts;
     return true;
 }
 

@@ -17,7 +17,6 @@ class ClockAudioOutput : public AudioOutput {
     // Plays `ms` milliseconds of sound (or what is left of it).
     void advance(qint64 ms);
     bool isRunning() const { return m_source != nullptr; }
-    int startCount() const { return m_starts; }
 
     // Pretend that no device is there: start() fails with this reason.
     void setUnavailable(const QString& reason) { m_unavailable = reason; }
@@ -25,7 +24,6 @@ class ClockAudioOutput : public AudioOutput {
   private:
     PcmStream* m_source = nullptr;
     qint64 m_playedFrames = 0;
-    int m_starts = 0;
     QString m_unavailable;
 };
 

@@ -21,7 +21,6 @@ class PcmStream : public QIODevice {
     int rate() const { return m_decoder.info().rate; }
     int channels() const { return m_decoder.info().channels; }
     // Bytes handed out so far, and how long they sound.
-    qint64 deliveredBytes() const { return m_delivered; }
     qint64 deliveredUSecs() const { return m_delivered / m_frameBytes * 1000000 / rate(); }
     // Called once, when the first samples are handed out (for the start-up benchmark).
     std::function<void()> onFirstRead;

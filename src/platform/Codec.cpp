@@ -48,6 +48,17 @@ SingleByteTable makeTable() {
 }
 } // namespace
 
+Status checkCodePage() {
+    if (QStringDecoder(codecName().constData()).isValid() &&
+        QStringEncoder(codecName().constData()).isValid())
+        return {};
+    return Failure{
+        QStringLiteral("The code page \"%1\" ($DREVAN_ANSI_CODEPAGE) is not available on this system: "
+                       "text outside ASCII cannot be read or written.")
+            .arg(ansiCodePageName()),
+        AppError::Kind::Convert};
+}
+
 QString fromAnsi(QByteArrayView bytes) {
     static const SingleByteTable table = makeTable();
     if (table.usable) {
@@ -59,15 +70,28 @@ QString fromAnsi(QByteArrayView bytes) {
         return text;
     }
     QStringDecoder dec(codecName().constData(), QStringConverter::Flag::Stateless);
-    if (!dec.isValid()) return QString::fromLatin1(bytes);
-    return dec.decode(bytes);
+    if (dec.isValid()) return dec.decode(bytes);
+    // Without the code page only ASCII is certain.
+    QString text(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uchar b = uchar(bytes[i]);
+        text[i] = b < 0x80 ? QChar(b) : QChar(QChar::ReplacementCharacter);
+    }
+    return text;
 }
 
 QByteArray toAnsi(QStringView text, bool* ok) {
     QStringEncoder enc(codecName().constData(), QStringConverter::Flag::Stateless);
     if (!enc.isValid()) {
-        if (ok) *ok = true;
-        return text.toLatin1();
+        QByteArray out(text.size(), Qt::Uninitialized);
+        bool fine = true;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            fine = fine && c < 0x80;
+            out[i] = c < 0x80 ? char(c) : '?';
+        }
+        if (ok) *ok = fine;
+        return out;
     }
     QByteArray out = enc.encode(text);
     const bool fine = !enc.hasError();

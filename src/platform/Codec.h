@@ -2,6 +2,8 @@
 // The recorder speaks and stores 8-bit text in the system's ANSI code page. Every
 // protocol byte and every 8-bit file passes through these functions, so the choice of
 // code page lives in one place.
+#include "platform/Result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -10,6 +12,11 @@ namespace drevan::codec {
 // Name of the 8-bit code page in use: $DREVAN_ANSI_CODEPAGE, else "windows-1250"
 // (the code page of the recorders' servers).
 QString ansiCodePageName();
+
+// Whether this system can convert the code page in use. When it cannot, that is an error
+// to report (kind Convert), and the conversions below guess nothing: bytes of 0x80 and
+// above read as U+FFFD, and characters outside ASCII are written as '?'.
+Status checkCodePage();
 
 QString fromAnsi(QByteArrayView bytes);
 // Characters the code page cannot hold become '?'; `ok` (if given) tells whether all fit.

@@ -113,7 +113,7 @@ void RegistryFile::writeDword(const QString& key, const QString& name, quint32 v
     m_valueNames[norm(key)].insert(norm(name), name);
 }
 
-bool RegistryFile::save(QString* error) const {
+Status RegistryFile::save() const {
     QByteArray out;
     for (auto k = m_keys.constBegin(); k != m_keys.constEnd(); ++k) {
         out += '[' + m_keyNames.value(k.key()).toUtf8() + "]\n";
@@ -128,7 +128,7 @@ bool RegistryFile::save(QString* error) const {
         out += '\n';
     }
     // The user's own values: a new file is readable by its owner only.
-    return files::replaceFile(m_path, out, files::Privacy::OwnerOnly, error);
+    return files::replaceFile(m_path, out, files::Privacy::OwnerOnly);
 }
 
 } // namespace drevan

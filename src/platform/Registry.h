@@ -6,6 +6,8 @@
 //    $DREVAN_REGISTRY_MACHINE, else /etc/ZEMKO/registry.ini;
 //  - the user store (export settings) lives in $DREVAN_REGISTRY_USER, else
 //    <settings folder>/registry.ini.
+#include "platform/Result.h"
+
 #include <QMap>
 #include <QString>
 #include <QVariant>
@@ -40,10 +42,10 @@ public:
     void writeString(const QString& key, const QString& name, const QString& value);
     void writeDword(const QString& key, const QString& name, quint32 value);
 
-    // Atomic replace of the file; on failure `error` says why and the old file stays.
-    bool save(QString* error = nullptr) const;
+    // Atomic replace of the file; on failure the old file stays and the failure says why.
+    Status save() const;
 
-private:
+  private:
     struct Entry {
         bool isDword = false;
         QString text;

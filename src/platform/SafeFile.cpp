@@ -120,11 +120,8 @@ ReadResult readRegularFile(const QByteArray& nativeBytes, qint64 maxBytes) {
     return r;
 }
 
-QString saveTarget(const QString& nativePath, QString* error) {
-    auto fail = [&](const QString& why) {
-        if (error) *error = why;
-        return QString();
-    };
+Result<QString> saveTarget(const QString& nativePath) {
+    auto fail = [](const QString& why) { return Failure{why, AppError::Kind::FileCreate}; };
     if (nativePath.isEmpty()) return fail(QStringLiteral("no file name"));
     const QByteArray bytes = QFile::encodeName(nativePath);
     struct stat st {};
@@ -152,15 +149,11 @@ QString saveTarget(const QString& nativePath, QString* error) {
     return canonical;
 }
 
-bool replaceFile(const QString& nativePath, QByteArrayView bytes, Privacy privacy, QString* error) {
-    auto fail = [&](const QString& why) {
-        if (error) *error = why;
-        return false;
-    };
-    QString why;
-    const QString target = saveTarget(nativePath, &why);
-    if (target.isEmpty()) return fail(why);
-    const QByteArray targetBytes = QFile::encodeName(target);
+Status replaceFile(const QString& nativePath, QByteArrayView bytes, Privacy privacy) {
+    auto fail = [](const QString& why) { return Failure{why, AppError::Kind::FileCreate}; };
+    const Result<QString> target = saveTarget(nativePath);
+    if (!target) return target.failure();
+    const QByteArray targetBytes = QFile::encodeName(target.value());
 
     // The new file's permissions: an existing file keeps its own; a new one gets the
     // mode of its kind (less the umask) when it is made, so no byte of an owner-only
@@ -187,7 +180,7 @@ bool replaceFile(const QString& nativePath, QByteArrayView bytes, Privacy privac
     f.fd = -1;
     if (::close(fd) != 0) return failAndRemove(errno);
     if (::rename(temp.constData(), targetBytes.constData()) != 0) return failAndRemove(errno);
-    return true;
+    return {};
 }
 
 } // namespace drevan::files

@@ -9,6 +9,8 @@
 // (a device, a FIFO, a folder, a dangling or looping link) is refused. Error texts name
 // the cause the system gave ("No space left on device", "Too many levels of symbolic
 // links", "File name too long"), never a bare "Unknown error".
+#include "platform/Result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -38,11 +40,11 @@ enum class Privacy {
 };
 
 // Replaces the file at `nativePath` (or creates it) with `bytes`, atomically. An
-// existing file keeps its permissions. Returns false and sets `error` to the cause.
-bool replaceFile(const QString& nativePath, QByteArrayView bytes, Privacy privacy, QString* error);
+// existing file keeps its permissions. A failure names its cause (kind FileCreate).
+Status replaceFile(const QString& nativePath, QByteArrayView bytes, Privacy privacy);
 
 // Where a save of `nativePath` would write: the target of a link, else the path itself.
-// Empty, with `error` set, when the path is no regular file and no place for a new one.
-QString saveTarget(const QString& nativePath, QString* error);
+// A failure when the path is no regular file and no place for a new one.
+Result<QString> saveTarget(const QString& nativePath);
 
 } // namespace drevan::files

@@ -22,8 +22,7 @@ bool SingleInstance::acquire() {
     QString folder = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
     if (folder.isEmpty() || !QDir(folder).exists()) folder = appDataFolder(QStringLiteral("ZEMKO"));
     if (folder.isEmpty()) folder = QDir::tempPath();
-    m_path = folder + QLatin1Char('/') + m_name + QStringLiteral(".lock");
-    const QByteArray native = QFile::encodeName(m_path);
+    const QByteArray native = QFile::encodeName(folder + QLatin1Char('/') + m_name + QStringLiteral(".lock"));
     const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -17,11 +17,9 @@ public:
     // True when this process now owns the lock; false when another process holds it
     // or no lock could be made at all.
     bool acquire();
-    QString lockFilePath() const { return m_path; }
 
-private:
+  private:
     QString m_name;
-    QString m_path;
     int m_fd = -1;
 };
 

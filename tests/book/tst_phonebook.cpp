@@ -5,17 +5,20 @@
 #include "book/GridStream.h"
 #include "book/PhoneBook.h"
 #include "platform/Errors.h"
+#include "platform/LongSteps.h"
 #include "platform/NativePath.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace drevan::book;
+using drevan::Pacer;
 using namespace streambytes;
 
 Q_DECLARE_METATYPE(drevan::book::ValueType)
@@ -84,7 +87,7 @@ private Q_SLOTS:
     void fileLocations();
     void loadMissingAndSave();
     void saveIsAtomicAndKeepsBackups();
-    void saveFailureThrowsAndKeepsOldFile();
+    void saveFailureKeepsOldFile();
     void model();
 };
 
@@ -266,9 +269,8 @@ void TestPhoneBook::crossReadIndependentWriter() {
     QCOMPARE(book.grid().colWidth(1), 20);
     QCOMPARE(book.grid().colWidth(3), Grid::DefaultColWidth);
     QCOMPARE(book.grid().rowHeight(3), 23);
-    const GridHit hit = book.FindInGrid(QStringLiteral("111"));
-    QCOMPARE(hit, (GridHit{true, 1, 1}));
-    QCOMPARE(book.nameAddressAt(hit), (NameAddress{QStringLiteral("Kovács"), QString()}));
+    QCOMPARE(book.FindInGrid(QStringLiteral("111")), (GridHit{true, 1, 1}));
+    QCOMPARE(book.entryFor(QStringLiteral("111")), (NameAddress{QStringLiteral("Kovács"), QString()}));
 }
 
 void TestPhoneBook::readerSkipsEveryValueType() {
@@ -373,8 +375,13 @@ void TestPhoneBook::findInGrid_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("address");
-    // Rows: 1 "111" Anna Pécs; 2 "222" Béla Győr; 3 "111" Cili Eger; 4 "Anna" Dóra Szeged; 5 "" Üres Vác
+    // Rows: 1 "111" Anna Pécs; 2 "222" Béla Győr; 3 "111" Cili Eger; 4 "Anna" Dóra Szeged; 5 "" Üres Vác;
+    // 6 "444" with neither name nor address (an automatic row)
     QTest::newRow("number") << "222" << 1 << 2 << "Béla" << "Győr";
+    QTest::newRow("unknown number") << "333" << -1 << -1 << ""
+                                    << "";
+    QTest::newRow("known, nothing beside it") << "444" << 1 << 6 << ""
+                                              << "";
     QTest::newRow("twice: top-most") << "111" << 1 << 1 << "Anna" << "Pécs";
     QTest::newRow("number column first") << "anna" << 1 << 4 << "Dóra" << "Szeged";
     QTest::newRow("only a name") << "béla" << 2 << 2 << "Győr" << "";
@@ -392,13 +399,21 @@ void TestPhoneBook::findInGrid() {
     QFETCH(QString, name);
     QFETCH(QString, address);
     PhoneBook book;
-    fill(book, {{"111", "Anna", "Pécs"}, {"222", "Béla", "Győr"}, {"111", "Cili", "Eger"}, {"Anna", "Dóra", "Szeged"},
-                {"x", "Üres", "Vác"}});
+    fill(book, {{"111", "Anna", "Pécs"},
+                {"222", "Béla", "Győr"},
+                {"111", "Cili", "Eger"},
+                {"Anna", "Dóra", "Szeged"},
+                {"x", "Üres", "Vác"},
+                {"444"}});
     book.setCell(1, 5, QString());
     const GridHit hit = book.FindInGrid(text);
     QCOMPARE(hit, (GridHit{col >= 0, col, row}));
-    QCOMPARE(book.nameAddressAt(hit), (NameAddress{name, address}));
     QCOMPARE(FindInGrid(book.grid(), text), hit); // the plain scan agrees
+    // The look-up every caller uses: a hit is found even when the cells beside it are
+    // empty (no automatic row for it); no hit is nothing, not an empty pair.
+    const std::optional<NameAddress> entry = book.entryFor(text);
+    QCOMPARE(entry.has_value(), col >= 0);
+    if (entry) QCOMPARE(*entry, (NameAddress{name, address}));
 }
 
 void TestPhoneBook::indexMatchesScan() {
@@ -476,7 +491,7 @@ void TestPhoneBook::propagation() {
     QCOMPARE(calls.addresses, QStringList({"C", "old", "old", "B", "old"}));
     QVERIFY(book.TBookChanged()); // cleared only when the page is shown again
     // The look-up still gives the upper row.
-    QCOMPARE(book.nameAddressAt(book.FindInGrid(QStringLiteral("111"))).name, QStringLiteral("Felső"));
+    QCOMPARE(book.entryFor(QStringLiteral("111")).value_or(NameAddress{}).name, QStringLiteral("Felső"));
     const auto map = book.numberToNameAddress();
     QCOMPARE(map.size(), 2);
     QCOMPARE(map.value(matchKey(QStringLiteral("111"))).name, QStringLiteral("Alsó"));
@@ -485,13 +500,14 @@ void TestPhoneBook::propagation() {
 void TestPhoneBook::propagationBreathesAndStops() {
     PhoneBook book;
     fill(book, {{"5", "Öt", ""}});
-    struct SlowCalls : FakeCalls {
-        using FakeCalls::FakeCalls;
-        QString numberAt(int row) const override {
-            QThread::usleep(20);
-            return FakeCalls::numberAt(row);
-        }
-    } calls(QStringList(20000, QStringLiteral("5")));
+    FakeCalls calls(QStringList(20000, QStringLiteral("5")));
+    // The clock moves a fifth of a pause interval at each look: the update pauses now
+    // and then, never at every chance, and the test waits for no time to pass.
+    Pacer::setClock([] {
+        static qint64 t = 0;
+        return t += Pacer::kIntervalMs / 5;
+    });
+    const auto restoreClock = qScopeGuard([] { Pacer::setClock({}); });
     int breaths = 0;
     const int updated = book.propagateToCallList(calls, [&] { return ++breaths < 2; });
     QCOMPARE(breaths, 2);
@@ -518,7 +534,7 @@ void TestPhoneBook::loadMissingAndSave() {
     QVERIFY(!r.fileExisted);
     QCOMPARE(book.rowCount(), 2); // the design state, silently
     book.insertNumberAtTop(QStringLiteral("06 1 234"));
-    book.save(dir.path());
+    QVERIFY(book.save(dir.path()));
     const QString file = dir.filePath(QStringLiteral("Tbook.bin"));
     QCOMPARE(readAll(file), book.toBytes());
     QVERIFY(!QFile::exists(file + ".bak"));
@@ -526,7 +542,7 @@ void TestPhoneBook::loadMissingAndSave() {
     QVERIFY(again.load(dir.path()).complete);
     QCOMPARE(again.cell(1, 1), QStringLiteral("06 1 234"));
     // The empty folder: the settings folder, for load and save alike.
-    again.save(QString());
+    QVERIFY(again.save(QString()));
     PhoneBook third;
     QVERIFY(third.load(QString()).complete);
     QCOMPARE(third.cell(1, 1), QStringLiteral("06 1 234"));
@@ -543,23 +559,23 @@ void TestPhoneBook::saveIsAtomicAndKeepsBackups() {
     PhoneBook book;
     const BookLoadResult r = book.load(dir.path());
     QVERIFY(r.fileExisted && !r.complete);
-    book.save(dir.path());
+    QVERIFY(book.save(dir.path()));
     QCOMPARE(readAll(file + ".bak"), damaged);
     QCOMPARE(readAll(file), book.toBytes());
     // Saving again over the file just written needs no new copy.
     QVERIFY(QFile::remove(file + ".bak"));
-    book.save(dir.path());
+    QVERIFY(book.save(dir.path()));
     QVERIFY(!QFile::exists(file + ".bak"));
     // Another folder's book (the active path set changed) is kept too before it is replaced.
     QTemporaryDir other;
     const QString otherFile = other.filePath(QStringLiteral("Tbook.bin"));
     QVERIFY(writeAll(otherFile, source.toBytes()));
-    book.save(other.path());
+    QVERIFY(book.save(other.path()));
     QCOMPARE(readAll(otherFile + ".bak"), source.toBytes());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"Tbook.bin"})); // no temporaries
 }
 
-void TestPhoneBook::saveFailureThrowsAndKeepsOldFile() {
+void TestPhoneBook::saveFailureKeepsOldFile() {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Tbook.bin"));
     PhoneBook old;
@@ -567,12 +583,8 @@ void TestPhoneBook::saveFailureThrowsAndKeepsOldFile() {
     PhoneBook book;
     book.insertNumberAtTop(QStringLiteral("new"));
     auto saveFails = [&](const QString& folder) {
-        try {
-            book.save(folder);
-        } catch (const drevan::AppError& e) {
-            return e.kind() == drevan::AppError::Kind::FileCreate;
-        }
-        return false;
+        const drevan::Status saved = book.save(folder);
+        return !saved && saved.failure().kind == drevan::AppError::Kind::FileCreate;
     };
     // A folder that does not exist.
     QVERIFY(saveFails(dir.filePath(QStringLiteral("missing"))));

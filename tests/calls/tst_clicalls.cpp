@@ -20,6 +20,9 @@ class TestCliCalls : public QObject {
     void stats();
     void badArguments_data();
     void badArguments();
+    void help_data();
+    void help();
+    void unavailableCodePage();
 
   private:
     struct Run {
@@ -213,6 +216,9 @@ void TestCliCalls::badArguments_data() {
     QTest::newRow("days and range") << QStringList{"--days", "today", "--range", "2024-03-01", "2024-03-02"};
     QTest::newRow("mask too wide") << QStringList{"--access", "0x100000000"};
     QTest::newRow("missing value") << QStringList{"--line"};
+    QTest::newRow("stray argument") << QStringList{"extra"};
+    QTest::newRow("range with three dates")
+        << QStringList{"--range", "2024-03-01", "2024-03-02", "2024-03-03"};
 }
 
 void TestCliCalls::badArguments() {
@@ -220,6 +226,66 @@ void TestCliCalls::badArguments() {
     const Run r = run(args);
     QCOMPARE(r.rc, 2);
     QVERIFY(r.out.isEmpty());
+    QVERIFY2(r.err.startsWith(QLatin1String("drevan-cli calls: ")), qPrintable(r.err));
+}
+
+// Every command answers --help on standard output with its own usage and options, and
+// the program's own --help names every command.
+void TestCliCalls::help_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("usage");
+    QTest::addColumn<QStringList>("options");
+    const QStringList road{"--master",   "--slave", "--book",  "--access", "--days", "--direction", "--line",
+                           "--operator", "--range", "--today", "--xls",    "--doc",  "--xlsx"};
+    QTest::newRow("program") << QStringList{"--help"} << "usage: drevan-cli COMMAND"
+                             << QStringList{"  book ",    "  calls ",     "  lost ",
+                                            "  profile ", "  recording ", "  stats "};
+    QTest::newRow("calls") << QStringList{"calls", "--help"} << "Usage: drevan-cli calls [options] [TO]"
+                           << road;
+    QTest::newRow("stats") << QStringList{"stats", "-h"} << "Usage: drevan-cli stats [options] [TO]" << road;
+    QTest::newRow("book") << QStringList{"book", "--help"} << "Usage: drevan-cli book [options] FILE"
+                          << QStringList{};
+    QTest::newRow("lost") << QStringList{"lost", "--help"} << "Usage: drevan-cli lost [options] FILE"
+                          << QStringList{"--sorted"};
+    QTest::newRow("profile") << QStringList{"profile", "--help"} << "Usage: drevan-cli profile [options]"
+                             << QStringList{"--settings", "--password-file", "--auto"};
+    QTest::newRow("recording") << QStringList{"recording", "--help"}
+                               << "Usage: drevan-cli recording [options] FILE"
+                               << QStringList{"--pcm", "--envelope"};
+}
+
+void TestCliCalls::help() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, usage);
+    QFETCH(QStringList, options);
+    QProcess p;
+    p.start(QStringLiteral(DREVAN_CLI_PATH), args);
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(out.startsWith(usage), qPrintable(out));
+    for (const QString& option : options)
+        QVERIFY2(out.contains(option), qPrintable(option));
+}
+
+// A code page the system cannot convert is an error that names it, not a list read as
+// Latin-1.
+void TestCliCalls::unavailableCodePage() {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DREVAN_ANSI_CODEPAGE"), QStringLiteral("no-such-codepage-1250"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(DREVAN_CLI_PATH), {"calls", "--master", m_dir.filePath("master"), "--slave",
+                                              m_dir.filePath("slave"), "--today", "2024-03-10"});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY(p.readAllStandardOutput().isEmpty());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(
+        err.contains(QLatin1String("\"no-such-codepage-1250\" ($DREVAN_ANSI_CODEPAGE) is not available")),
+        qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(TestCliCalls)

@@ -129,7 +129,7 @@ class TestClientE2e : public QObject {
         st.userAccess = s.access;
         st.autoLogin = s.autoLogin;
         st.stored = storedPaths(d);
-        QVERIFY(SettingsFile(SettingsFileName()).save(st, st.stored));
+        QVERIFY(SettingsFile(SettingsFileName()).save(st, st.stored).ok());
     }
 
     QString simPort() const { return QString::number(m_sim->port()); }

@@ -101,7 +101,7 @@ class TestClientErrors : public QObject {
         s.stored.SystemDir = s.stored.ProgPath = s.stored.LostCalls = master();
         s.stored.TBookPath = bookFolder();
         s.stored.deriveRecordPaths();
-        QVERIFY(SettingsFile(SettingsFileName()).save(s, s.stored));
+        QVERIFY(SettingsFile(SettingsFileName()).save(s, s.stored).ok());
     }
 
     static void drainPosted() {
@@ -177,14 +177,14 @@ class TestClientErrors : public QObject {
         exports.toDOC = QStringLiteral("/srv/doc");
         exports.toXLS = QStringLiteral("/srv/xls");
         exports.opXLS = true;
-        QCOMPARE(Save_RegData(exports, !machine.isEmpty(), userStore()), QString());
+        QVERIFY(Save_RegData(exports, !machine.isEmpty(), userStore()).ok());
         if (!userOverride.isEmpty()) writeAll(userStore(), userOverride);
         int bookRows = 0;
         {
             book::PhoneBook book;
             QVERIFY(book.insertNumberAtTop(QStringLiteral("06301234567")));
             book.setCell(book::PhoneBook::NameColumn, 1, QStringLiteral("Minta Márta"));
-            book.save(bookFolder());
+            QVERIFY(book.save(bookFolder()));
             bookRows = book.rowCount();
         }
         const QString bookFile = QDir(bookFolder()).filePath(QStringLiteral("Tbook.bin"));

@@ -325,18 +325,17 @@ void TestIniFile::saveIsAtomic() {
     rlimit small = saved;
     small.rlim_cur = 4096;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    QString error;
-    const bool ok = big.save(path, &error);
+    const Status cut = big.save(path);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
-    QVERIFY(!ok);
+    QVERIFY(!cut);
     // The cause as the system names it, not a bare "Unknown error".
-    QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error));
+    QVERIFY2(cut.error().contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(cut.error()));
     QCOMPARE(readAll(path), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("drevan-lister.ini")});
 
-    QVERIFY(big.save(path, &error));
+    QVERIFY(big.save(path));
     QCOMPARE(readAll(path), big.serialize());
 }
 
@@ -345,9 +344,10 @@ void TestIniFile::saveReportsUncreatableFile() {
     writeAll(dir.filePath(QStringLiteral("plainfile")), "x");
     IniFile ini;
     ini.writeString(QStringLiteral("Data"), QStringLiteral("Port"), QStringLiteral("23"));
-    QString error;
-    QVERIFY(!ini.save(dir.filePath(QStringLiteral("plainfile/sub.ini")), &error));
-    QVERIFY(!error.isEmpty());
+    const Status refused = ini.save(dir.filePath(QStringLiteral("plainfile/sub.ini")));
+    QVERIFY(!refused);
+    QVERIFY(!refused.error().isEmpty());
+    QCOMPARE(refused.failure().kind, AppError::Kind::FileCreate);
 }
 
 void TestIniFile::loadsOnlyRegularFiles_data() {
@@ -423,8 +423,9 @@ void TestIniFile::savesReplaceOnlyRegularFiles() {
 
     IniFile ini;
     ini.writeString(QStringLiteral("Data"), QStringLiteral("Port"), QStringLiteral("23"));
-    QString error;
-    QCOMPARE(ini.save(path, &error), saved);
+    const Status result = ini.save(path);
+    const QString error = result.ok() ? QString() : result.error();
+    QCOMPARE(result.ok(), saved);
     if (saved) {
         QCOMPARE(readAll(path), ini.serialize());
         QCOMPARE(QFileInfo(path).isSymLink(), kind == QLatin1String("link"));
@@ -462,9 +463,9 @@ void TestIniFile::saveErrorsNameTheCause() {
     }
     IniFile ini;
     ini.writeString(QStringLiteral("Data"), QStringLiteral("Port"), QStringLiteral("23"));
-    QString error;
-    QVERIFY(!ini.save(path, &error));
-    QVERIFY2(error.contains(cause), qPrintable(error));
+    const Status refused = ini.save(path);
+    QVERIFY(!refused);
+    QVERIFY2(refused.error().contains(cause), qPrintable(refused.error()));
 }
 
 // The settings hold the last password: a new file is its owner's alone, and one that
@@ -475,11 +476,11 @@ void TestIniFile::newFileIsOwnerOnly() {
     IniFile ini;
     ini.writeString(QStringLiteral("User"), QStringLiteral("LastUser"), QStringLiteral("x"));
     const QString fresh = dir.filePath(QStringLiteral("new.ini"));
-    const bool savedNew = ini.save(fresh);
+    const bool savedNew = ini.save(fresh).ok();
     const QString shared = dir.filePath(QStringLiteral("shared.ini"));
     writeAll(shared, "");
     ::chmod(QFile::encodeName(shared).constData(), 0640);
-    const bool savedOld = ini.save(shared);
+    const bool savedOld = ini.save(shared).ok();
     ::umask(oldMask);
     QVERIFY(savedNew && savedOld);
     struct stat st {};

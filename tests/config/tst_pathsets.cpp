@@ -248,7 +248,8 @@ void TestPathSets::exportValuesRoundTrip() {
     values.toDOC = QStringLiteral("/home/ügyfél/doc");
     values.toXLS = QStringLiteral("\\\\SRV\\share\\xls");
     values.opDOC = true;
-    QCOMPARE(Save_RegData(values, drevanIsOk, path), QString());
+    const Status saved = Save_RegData(values, drevanIsOk, path);
+    QVERIFY2(saved.ok(), qPrintable(saved.error()));
 
     RegistryFile store(path);
     QVERIFY(store.load());
@@ -290,12 +291,16 @@ void TestPathSets::exportValuesDefaults() {
 void TestPathSets::refusedExportWriteIsReported() {
     QTemporaryDir dir;
     writeAll(dir.filePath(QStringLiteral("plainfile")), "x");
-    const QString error =
+    const Status refused =
         Save_RegData(ExportSettings{}, false, dir.filePath(QStringLiteral("plainfile/registry.ini")));
-    QVERIFY(!error.isEmpty());
+    QVERIFY(!refused);
+    QVERIFY(!refused.error().isEmpty());
+    QCOMPARE(refused.failure().kind, AppError::Kind::Registry);
     // A store that exists but cannot be read is not replaced.
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("dir.ini")));
-    QVERIFY(!Save_RegData(ExportSettings{}, false, dir.filePath(QStringLiteral("dir.ini"))).isEmpty());
+    const Status unreadable = Save_RegData(ExportSettings{}, false, dir.filePath(QStringLiteral("dir.ini")));
+    QVERIFY(!unreadable);
+    QVERIFY(unreadable.error().contains(QStringLiteral("Cannot read")));
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("dir.ini"))).isDir());
 }
 

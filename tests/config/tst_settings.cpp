@@ -12,6 +12,13 @@
 using namespace drevan;
 
 namespace {
+// A save that wrote the file (neither failed nor left the file alone).
+bool written(const Result<SettingsFile::Saved>& saved) {
+    return saved.ok() && saved.value() == SettingsFile::Saved::Written;
+}
+} // namespace
+
+namespace {
 
 using test::readAll;
 using test::writeAll;
@@ -51,7 +58,7 @@ class TestSettings : public QObject {
     void olderClientsPlainPassword_data();
     void olderClientsPlainPassword();
     void unreadableFileIsReportedAndLeftAlone();
-    void uncreatableFileThrows();
+    void uncreatableFileFails();
     void passPhraseSetting_data();
     void passPhraseSetting();
     void settingsFileName();
@@ -71,7 +78,7 @@ void TestSettings::freshStartAndFirstClose() {
     QCOMPARE(s.userAccess, 0u);
     QVERIFY(!s.autoLogin);
     QCOMPARE(s.stored, FPathList{});
-    QVERIFY(file.save(s, s.stored));
+    QVERIFY(written(file.save(s, s.stored)));
     QCOMPARE(readAll(file.fileName()), kFreshFile);
     QCOMPARE(QFileInfo(file.fileName()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
              QFileDevice::Permissions());
@@ -113,7 +120,7 @@ void TestSettings::closeThenNextStart() {
     s.userAccess = access;
     s.autoLogin = true;
     const FPathList server = folders(QStringLiteral("\\\\SRV\\C\\Drevan"));
-    QVERIFY(SettingsFile(path).save(s, server));
+    QVERIFY(written(SettingsFile(path).save(s, server)));
 
     const QByteArray bytes = readAll(path);
     QCOMPARE(bytes.startsWith("\xEF\xBB\xBF"), utf8);
@@ -150,7 +157,7 @@ void TestSettings::rewriteKeepsUnknownKeysDropsComments() {
     QCOMPARE(s.currentUser, QStringLiteral("Old"));
     QCOMPARE(s.hostName, QStringLiteral("h"));
     s.currentUser = QStringLiteral("New");
-    QVERIFY(file.save(s, s.stored));
+    QVERIFY(written(file.save(s, s.stored)));
     QCOMPARE(readAll(path),
              QByteArray("[Other]\r\nKey=v\r\n\r\n"
                         "[user]\r\nName=New\r\nTheme=dark\r\nLastUser=\r\nAccess=0\r\nAuto=0\r\n\r\n"
@@ -200,7 +207,7 @@ void TestSettings::olderClientsPlainPassword() {
     Settings s;
     QCOMPARE(file.load(s), IniFile::LoadStatus::Loaded);
     QCOMPARE(s.currentPwd, password);
-    QVERIFY(file.save(s, s.stored));
+    QVERIFY(written(file.save(s, s.stored)));
     const QString stored = storedValue(path, QStringLiteral("User"), QStringLiteral("LastUser"));
     QCOMPARE(stored,
              password.isEmpty() ? QString() : credentials::EncipherText(cipherPassPhrase(), password));
@@ -219,22 +226,22 @@ void TestSettings::unreadableFileIsReportedAndLeftAlone() {
     QCOMPARE(file.loadError().kind(), AppError::Kind::FileOpen);
     QVERIFY(file.loadError().message().contains(QStringLiteral("drevan-lister.ini")));
     QCOMPARE(s.hostName, QStringLiteral("localhost"));
-    QVERIFY(!file.save(s, s.stored));
+    const auto saved = file.save(s, s.stored);
+    QVERIFY(saved.ok());
+    QCOMPARE(saved.value(), SettingsFile::Saved::LeftAlone);
     QVERIFY(QFileInfo(path).isDir());
 }
 
-void TestSettings::uncreatableFileThrows() {
+void TestSettings::uncreatableFileFails() {
     QTemporaryDir dir;
     writeAll(dir.filePath(QStringLiteral("plainfile")), "x");
     SettingsFile file(dir.filePath(QStringLiteral("plainfile/drevan-lister.ini")));
     Settings s;
     QCOMPARE(file.load(s), IniFile::LoadStatus::Missing);
-    try {
-        file.save(s, s.stored);
-        QFAIL("no error raised");
-    } catch (const AppError& e) {
-        QCOMPARE(e.kind(), AppError::Kind::FileCreate);
-    }
+    const auto saved = file.save(s, s.stored);
+    QVERIFY(!saved);
+    QCOMPARE(saved.failure().kind, AppError::Kind::FileCreate);
+    QVERIFY2(saved.error().contains(QStringLiteral("plainfile")), qPrintable(saved.error()));
 }
 
 void TestSettings::passPhraseSetting_data() {
@@ -264,7 +271,7 @@ void TestSettings::passPhraseSetting() {
     Settings s;
     file.load(s);
     s.currentPwd = QStringLiteral("titok");
-    QVERIFY(file.save(s, s.stored));
+    QVERIFY(written(file.save(s, s.stored)));
 
     IniFile written;
     QCOMPARE(written.load(path), IniFile::LoadStatus::Loaded);

@@ -190,9 +190,9 @@ void TestPlatform::registryWrongTypeThrows() {
 void TestPlatform::registryRefusedWriteIsReported() {
     RegistryFile r(QStringLiteral("/proc/drevan-no-such-dir/reg.ini"));
     r.writeString(QStringLiteral("\\K"), QStringLiteral("v"), QStringLiteral("x"));
-    QString error;
-    QVERIFY(!r.save(&error));
-    QVERIFY(!error.isEmpty());
+    const Status refused = r.save();
+    QVERIFY(!refused);
+    QVERIFY(!refused.error().isEmpty());
 }
 
 void TestPlatform::clockCanBePinned() {

@@ -395,6 +395,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0;
         QTest::newRow("no output folder") << QStringList{} << 2;
+        QTest::newRow("unknown option")
+            << QStringList{QStringLiteral("--out"), QStringLiteral("@"), QStringLiteral("--colour")} << 2;
         QTest::newRow("bad wav mode") << QStringList{QStringLiteral("--out"), QStringLiteral("@"), QStringLiteral("--wav-mode"), QStringLiteral("loud")} << 2;
         QTest::newRow("bad date") << QStringList{QStringLiteral("--out"), QStringLiteral("@"), QStringLiteral("--today"), QStringLiteral("2026-02-30")} << 2;
         QTest::newRow("negative calls") << QStringList{QStringLiteral("--out"), QStringLiteral("@"), QStringLiteral("--calls"), QStringLiteral("-1")} << 2;

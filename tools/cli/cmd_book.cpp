@@ -6,6 +6,7 @@
 #include "book/Grid.h"
 #include "book/LostCalls.h"
 #include "book/PhoneBook.h"
+#include "common/CommandOptions.h"
 
 #include <QTextStream>
 
@@ -38,34 +39,43 @@ void printGrid(const drevan::book::Grid& grid, QTextStream& out) {
 }
 
 int runBook(const QStringList& args) {
+    drevan::tools::CommandOptions p(
+        QStringLiteral("drevan-cli book"),
+        QStringLiteral("Print a phone-book file (Tbook.bin) as TAB-separated rows, header "
+                       "first, as the client reads it."));
+    p.addPositional(QStringLiteral("FILE"), QStringLiteral("The phone-book file."));
+    if (const auto done = p.parse(args)) return *done;
+    if (p.positional().size() != 1) return p.fail(QStringLiteral("give one FILE (see --help)"));
+    const QString file = p.positional().first();
     QTextStream out(stdout), err(stderr);
-    if (args.size() != 1) {
-        err << "usage: drevan-cli book FILE\n";
-        return 2;
-    }
     drevan::book::PhoneBook book;
-    const drevan::book::BookLoadResult r = book.loadFile(args.first());
+    const drevan::book::BookLoadResult r = book.loadFile(file);
     if (!r.fileExisted) {
-        err << "drevan-cli book: cannot read " << args.first() << ": " << r.error << '\n';
+        err << "drevan-cli book: cannot read " << file << ": " << r.error << '\n';
         return 1;
     }
     printGrid(book.grid(), out);
     out.flush();
     if (!r.complete) {
-        err << "drevan-cli book: " << args.first() << ": " << r.error << "; the rows above are what was read before it\n";
+        err << "drevan-cli book: " << file << ": " << r.error
+            << "; the rows above are what was read before it\n";
         return 1;
     }
     return 0;
 }
 
 int runLost(const QStringList& args) {
+    drevan::tools::CommandOptions p(
+        QStringLiteral("drevan-cli lost"),
+        QStringLiteral("Print the lost-calls grid that loading a lost.csv gives."));
+    const auto sortedOpt =
+        p.add(QStringLiteral("sorted"), QStringLiteral("Sort by date, newest first, as the page does."));
+    p.addPositional(QStringLiteral("FILE"), QStringLiteral("The lost-calls file."));
+    if (const auto done = p.parse(args)) return *done;
+    if (p.positional().size() != 1) return p.fail(QStringLiteral("give one FILE (see --help)"));
+    const bool sorted = p.isSet(sortedOpt);
+    const QStringList rest = p.positional();
     QTextStream out(stdout), err(stderr);
-    QStringList rest = args;
-    const bool sorted = rest.removeAll(QStringLiteral("--sorted")) > 0;
-    if (rest.size() != 1) {
-        err << "usage: drevan-cli lost [--sorted] FILE\n";
-        return 2;
-    }
     drevan::book::LostCalls lost;
     QObject::connect(&lost, &drevan::book::LostCalls::linesDropped,
                      [&err](const QString& text) { err << "drevan-cli lost: " << text << "\n"; });

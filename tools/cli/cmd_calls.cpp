@@ -21,6 +21,8 @@
 #include "platform/Errors.h"
 #include "platform/NativePath.h"
 
+#include "common/CommandOptions.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -63,65 +65,98 @@ QDate isoDate(const QString& text) {
     return QDate::fromString(text, Qt::ISODate);
 }
 
-// Returns an error text, or nothing when the arguments are good.
-std::optional<QString> parse(const QStringList& args, Options& o) {
-    auto value = [&](qsizetype& i) -> std::optional<QString> {
-        if (i + 1 >= args.size()) return std::nullopt;
-        return args[++i];
+// Parses the options into `o`; an exit code when the run ends here (help shown: 0, a
+// mistake: 2).
+std::optional<int> parse(const QString& program, const QStringList& args, Options& o) {
+    tools::CommandOptions p(program,
+                            QStringLiteral("The call list of a recorder's data folders, built off-line "
+                                           "as the client builds it, with the client's filters."));
+    const auto master = p.add(QStringLiteral("master"),
+                              QStringLiteral("Master unit's data folder (default: the "
+                                             "folders the client would search)."),
+                              QStringLiteral("DIR"));
+    const auto slave =
+        p.add(QStringLiteral("slave"), QStringLiteral("Slave unit's data folder."), QStringLiteral("DIR"));
+    const auto book =
+        p.add(QStringLiteral("book"), QStringLiteral("Phone book (Tbook.bin) giving names and addresses."),
+              QStringLiteral("FILE"));
+    const auto access =
+        p.add(QStringLiteral("access"), QStringLiteral("The user's access mask (default 0xFFFFFFFF)."),
+              QStringLiteral("MASK"));
+    const auto days =
+        p.add(QStringLiteral("days"), QStringLiteral("Days filter: all, today, yesterday, week, 30days."),
+              QStringLiteral("WHEN"));
+    const auto direction = p.add(QStringLiteral("direction"),
+                                 QStringLiteral("Direction filter: all, in, out."), QStringLiteral("WHICH"));
+    const auto line = p.add(QStringLiteral("line"), QStringLiteral("Line filter: 0 (every line) to 8."),
+                            QStringLiteral("N"));
+    const auto op = p.add(QStringLiteral("operator"), QStringLiteral("Operator filter: 0 (every one) to 4."),
+                          QStringLiteral("N"));
+    const auto range =
+        p.add(QStringLiteral("range"),
+              QStringLiteral("Only the days FROM to TO (YYYY-MM-DD), given as --range FROM TO."),
+              QStringLiteral("FROM"));
+    p.addPositional(QStringLiteral("TO"), QStringLiteral("The last day of --range."), QStringLiteral("[TO]"));
+    const auto today = p.add(QStringLiteral("today"), QStringLiteral("Pin today's date (YYYY-MM-DD)."),
+                             QStringLiteral("DATE"));
+    const auto xls =
+        p.add(QStringLiteral("xls"), QStringLiteral("Also save the listed rows as an .xls workbook."),
+              QStringLiteral("FILE"));
+    const auto doc =
+        p.add(QStringLiteral("doc"), QStringLiteral("Also save the listed rows as a .doc (RTF) document."),
+              QStringLiteral("FILE"));
+    const auto xlsx =
+        p.add(QStringLiteral("xlsx"), QStringLiteral("Also save the listed rows as an .xlsx workbook."),
+              QStringLiteral("FILE"));
+    if (const auto done = p.parse(args)) return done;
+
+    auto choice = [&](const QCommandLineOption& option, const QStringList& names, int& out) {
+        if (!p.isSet(option)) return true;
+        out = int(names.indexOf(p.value(option)));
+        return out >= 0;
     };
-    auto choice = [](const QString& v, const QStringList& names) { return int(names.indexOf(v)); };
-    auto number = [](const QString& v, int max) {
+    auto number = [&](const QCommandLineOption& option, int max, int& out) {
+        if (!p.isSet(option)) return true;
         bool ok = false;
-        const int n = v.toInt(&ok);
-        return ok && n >= 0 && n <= max ? n : -1;
+        out = p.value(option).toInt(&ok);
+        return ok && out >= 0 && out <= max;
     };
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        const auto v = (a == QLatin1String("--range")) ? std::optional<QString>(QString()) : value(i);
-        if (!v) return QStringLiteral("%1 needs a value").arg(a);
-        if (a == QLatin1String("--master"))
-            o.master = *v;
-        else if (a == QLatin1String("--slave"))
-            o.slave = *v;
-        else if (a == QLatin1String("--book"))
-            o.book = *v;
-        else if (a == QLatin1String("--access")) {
-            bool ok = false;
-            const qulonglong mask = v->toULongLong(&ok, 0);
-            if (!ok || mask > 0xFFFFFFFFull) return QStringLiteral("bad --access mask: %1").arg(*v);
-            o.access = static_cast<quint32>(mask);
-        } else if (a == QLatin1String("--days")) {
-            o.days = choice(*v, {"all", "today", "yesterday", "week", "30days"});
-            if (o.days < 0) return QStringLiteral("bad --days: %1").arg(*v);
-        } else if (a == QLatin1String("--direction")) {
-            o.direction = choice(*v, {"all", "in", "out"});
-            if (o.direction < 0) return QStringLiteral("bad --direction: %1").arg(*v);
-        } else if (a == QLatin1String("--line")) {
-            o.line = number(*v, 8);
-            if (o.line < 0) return QStringLiteral("bad --line: %1").arg(*v);
-        } else if (a == QLatin1String("--operator")) {
-            o.op = number(*v, 4);
-            if (o.op < 0) return QStringLiteral("bad --operator: %1").arg(*v);
-        } else if (a == QLatin1String("--range")) {
-            if (i + 2 >= args.size()) return QStringLiteral("--range needs FROM and TO");
-            o.rangeFrom = isoDate(args[++i]);
-            o.rangeTo = isoDate(args[++i]);
-            if (!o.rangeFrom.isValid() || !o.rangeTo.isValid())
-                return QStringLiteral("bad --range dates (YYYY-MM-DD)");
-        } else if (a == QLatin1String("--xls")) {
-            o.xls = *v;
-        } else if (a == QLatin1String("--doc")) {
-            o.doc = *v;
-        } else if (a == QLatin1String("--xlsx")) {
-            o.xlsx = *v;
-        } else if (a == QLatin1String("--today")) {
-            o.today = isoDate(*v);
-            if (!o.today.isValid()) return QStringLiteral("bad --today: %1").arg(*v);
-        } else {
-            return QStringLiteral("unknown option: %1").arg(a);
-        }
+    auto bad = [&](const QCommandLineOption& option) {
+        return p.fail(QStringLiteral("bad --%1: %2").arg(option.names().first(), p.value(option)));
+    };
+    if (p.isSet(master)) o.master = p.value(master);
+    if (p.isSet(slave)) o.slave = p.value(slave);
+    o.book = p.value(book);
+    if (p.isSet(access)) {
+        bool ok = false;
+        const qulonglong mask = p.value(access).toULongLong(&ok, 0);
+        if (!ok || mask > 0xFFFFFFFFull)
+            return p.fail(QStringLiteral("bad --access mask: %1").arg(p.value(access)));
+        o.access = static_cast<quint32>(mask);
     }
-    if (o.days != 0 && o.rangeFrom.isValid()) return QStringLiteral("--days and --range exclude each other");
+    if (!choice(days, {"all", "today", "yesterday", "week", "30days"}, o.days)) return bad(days);
+    if (!choice(direction, {"all", "in", "out"}, o.direction)) return bad(direction);
+    if (!number(line, 8, o.line)) return bad(line);
+    if (!number(op, 4, o.op)) return bad(op);
+    const QStringList rest = p.positional();
+    if (p.isSet(range)) {
+        if (rest.size() != 1) return p.fail(QStringLiteral("--range needs FROM and TO"));
+        o.rangeFrom = isoDate(p.value(range));
+        o.rangeTo = isoDate(rest.first());
+        if (!o.rangeFrom.isValid() || !o.rangeTo.isValid())
+            return p.fail(QStringLiteral("bad --range dates (YYYY-MM-DD)"));
+    } else if (!rest.isEmpty()) {
+        return p.fail(QStringLiteral("unexpected argument: %1").arg(rest.first()));
+    }
+    o.xls = p.value(xls);
+    o.doc = p.value(doc);
+    o.xlsx = p.value(xlsx);
+    if (p.isSet(today)) {
+        o.today = isoDate(p.value(today));
+        if (!o.today.isValid()) return bad(today);
+    }
+    if (o.days != 0 && o.rangeFrom.isValid())
+        return p.fail(QStringLiteral("--days and --range exclude each other"));
     return std::nullopt;
 }
 
@@ -185,10 +220,7 @@ bool writeExports(const Options& o, const CallListModel& model, QTextStream& err
 int runCalls(const QStringList& args, const std::function<void(const CallList&)>& printInstead) {
     QTextStream err(stderr);
     Options o;
-    if (const auto problem = parse(args, o)) {
-        err << g_prefix << *problem << "\n";
-        return 2;
-    }
+    if (const auto done = parse(g_prefix.chopped(2), args, o)) return *done;
     if (o.today.isValid()) Clock::setFixed(QDateTime(o.today, QTime(12, 0)));
 
     FPathList folders = clientPaths(err);
@@ -227,12 +259,7 @@ int runCalls(const QStringList& args, const std::function<void(const CallList&)>
         CallList list;
         CallList::Services services;
         if (withBook) {
-            services.lookup = [&](const QString& number) -> std::optional<BookEntry> {
-                const book::GridHit hit = phoneBook.FindInGrid(number);
-                if (!hit.found) return std::nullopt;
-                const book::NameAddress na = phoneBook.nameAddressAt(hit);
-                return BookEntry{na.name, na.address};
-            };
+            services.lookup = [&](const QString& number) { return phoneBook.entryFor(number); };
             services.addToBook = [&](const QString& number) { phoneBook.insertNumberAtTop(number); };
         }
         list.setServices(services);
@@ -314,10 +341,7 @@ int drevan::cli::runCallsRoad(const char* command, const QStringList& args,
     return runCalls(args, print);
 }
 
-DREVAN_CLI_COMMAND(
-    calls,
-    "calls [--master DIR] [--slave DIR] [--book FILE] [--access MASK] "
-    "[--days all|today|yesterday|week|30days] [--direction all|in|out] [--line 0..8] "
-    "[--operator 0..4] [--range FROM TO] [--today YYYY-MM-DD] [--xls FILE] [--doc FILE] [--xlsx FILE]  "
-    "list the calls of a recorder folder (and export the listed rows)",
-    [](const QStringList& args) { return runCalls(args, {}); });
+DREVAN_CLI_COMMAND(calls,
+                   "calls " DREVAN_CALLS_OPTIONS
+                   "  list the calls of a recorder folder (and export the listed rows)",
+                   [](const QStringList& args) { return runCalls(args, {}); });

@@ -1,10 +1,10 @@
 // `drevan-cli profile`: writes a settings file the way the client writes it at close,
 // so that a demo or test profile can be prepared without starting the window.
 #include "CliCommand.h"
+#include "common/CommandOptions.h"
 #include "config/Settings.h"
 #include "platform/SafeFile.h"
 
-#include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,66 +42,49 @@ std::optional<QString> readPassword(const QString& source, QTextStream& err) {
 }
 
 int runProfile(const QStringList& args) {
-    QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral("Write a settings file for drevan-lister."));
-    const QCommandLineOption fileOpt(QStringLiteral("settings"), QStringLiteral("Settings file to write."),
-                                     QStringLiteral("FILE"));
-    const QCommandLineOption hostOpt(QStringLiteral("host"), QStringLiteral("Server host name."),
-                                     QStringLiteral("HOST"), QStringLiteral("localhost"));
-    const QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("Server port or service."),
-                                     QStringLiteral("PORT"), QStringLiteral("telnet"));
-    const QCommandLineOption masterOpt(QStringLiteral("master"), QStringLiteral("Master data folder."),
-                                       QStringLiteral("DIR"));
-    const QCommandLineOption slaveOpt(QStringLiteral("slave"), QStringLiteral("Slave data folder."),
-                                      QStringLiteral("DIR"));
-    const QCommandLineOption systemOpt(QStringLiteral("system"), QStringLiteral("System folder."),
-                                       QStringLiteral("DIR"));
-    const QCommandLineOption bookOpt(QStringLiteral("book"), QStringLiteral("Phone-book folder."),
-                                     QStringLiteral("DIR"));
-    const QCommandLineOption lostOpt(QStringLiteral("lost"), QStringLiteral("Lost-calls folder."),
-                                     QStringLiteral("DIR"));
-    const QCommandLineOption userOpt(QStringLiteral("user"), QStringLiteral("Last user name."),
-                                     QStringLiteral("NAME"));
-    const QCommandLineOption pwdOpt(
-        QStringLiteral("password"),
-        QStringLiteral(
-            "Last password (stored enciphered). Every user of the machine can read a command line: "
-            "prefer --password-file."),
-        QStringLiteral("PW"));
-    const QCommandLineOption pwdFileOpt(QStringLiteral("password-file"),
-                                        QStringLiteral("Read the last password from the first line of FILE "
-                                                       "('-': standard input)."),
-                                        QStringLiteral("FILE"));
-    const QCommandLineOption accessOpt(QStringLiteral("access"), QStringLiteral("Access mask."),
-                                       QStringLiteral("MASK"), QStringLiteral("0"));
-    const QCommandLineOption autoOpt(QStringLiteral("auto"),
-                                     QStringLiteral("Log in automatically at start."));
-    p.addOptions({fileOpt, hostOpt, portOpt, masterOpt, slaveOpt, systemOpt, bookOpt, lostOpt, userOpt,
-                  pwdOpt, pwdFileOpt, accessOpt, autoOpt});
-    p.addHelpOption();
-    QStringList argv = args;
-    argv.prepend(QStringLiteral("drevan-cli profile"));
+    drevan::tools::CommandOptions p(QStringLiteral("drevan-cli profile"),
+                                    QStringLiteral("Write a settings file for drevan-lister."));
+    const auto fileOpt =
+        p.add(QStringLiteral("settings"), QStringLiteral("Settings file to write."), QStringLiteral("FILE"));
+    const auto hostOpt = p.add(QStringLiteral("host"), QStringLiteral("Server host name."),
+                               QStringLiteral("HOST"), QStringLiteral("localhost"));
+    const auto portOpt = p.add(QStringLiteral("port"), QStringLiteral("Server port or service."),
+                               QStringLiteral("PORT"), QStringLiteral("telnet"));
+    const auto masterOpt =
+        p.add(QStringLiteral("master"), QStringLiteral("Master data folder."), QStringLiteral("DIR"));
+    const auto slaveOpt =
+        p.add(QStringLiteral("slave"), QStringLiteral("Slave data folder."), QStringLiteral("DIR"));
+    const auto systemOpt =
+        p.add(QStringLiteral("system"), QStringLiteral("System folder."), QStringLiteral("DIR"));
+    const auto bookOpt =
+        p.add(QStringLiteral("book"), QStringLiteral("Phone-book folder."), QStringLiteral("DIR"));
+    const auto lostOpt =
+        p.add(QStringLiteral("lost"), QStringLiteral("Lost-calls folder."), QStringLiteral("DIR"));
+    const auto userOpt =
+        p.add(QStringLiteral("user"), QStringLiteral("Last user name."), QStringLiteral("NAME"));
+    const auto pwdOpt =
+        p.add(QStringLiteral("password"),
+              QStringLiteral("Last password (stored enciphered). Every user of the machine can read a "
+                             "command line: prefer --password-file."),
+              QStringLiteral("PW"));
+    const auto pwdFileOpt = p.add(QStringLiteral("password-file"),
+                                  QStringLiteral("Read the last password from the first line of FILE "
+                                                 "('-': standard input)."),
+                                  QStringLiteral("FILE"));
+    const auto accessOpt = p.add(QStringLiteral("access"), QStringLiteral("Access mask."),
+                                 QStringLiteral("MASK"), QStringLiteral("0"));
+    const auto autoOpt = p.add(QStringLiteral("auto"), QStringLiteral("Log in automatically at start."));
+    if (const auto done = p.parse(args)) return *done;
     QTextStream err(stderr);
-    if (!p.parse(argv)) {
-        err << p.errorText() << "\n";
-        return 2;
-    }
-    if (p.isSet(QStringLiteral("help"))) {
-        QTextStream(stdout) << p.helpText();
-        return 0;
-    }
-    if (!p.isSet(fileOpt)) {
-        err << "drevan-cli profile: --settings FILE is required\n";
-        return 2;
-    }
+    if (!p.positional().isEmpty())
+        return p.fail(QStringLiteral("unexpected argument: %1").arg(p.positional().first()));
+    if (!p.isSet(fileOpt)) return p.fail(QStringLiteral("--settings FILE is required"));
     drevan::Settings s;
     s.hostName = p.value(hostOpt);
     s.port = p.value(portOpt);
     s.currentUser = p.value(userOpt);
-    if (p.isSet(pwdOpt) && p.isSet(pwdFileOpt)) {
-        err << "drevan-cli profile: --password and --password-file exclude each other\n";
-        return 2;
-    }
+    if (p.isSet(pwdOpt) && p.isSet(pwdFileOpt))
+        return p.fail(QStringLiteral("--password and --password-file exclude each other"));
     s.currentPwd = p.value(pwdOpt);
     if (p.isSet(pwdFileOpt)) {
         const std::optional<QString> pwd = readPassword(p.value(pwdFileOpt), err);
@@ -110,10 +93,7 @@ int runProfile(const QStringList& args) {
     }
     bool ok = false;
     s.userAccess = quint32(p.value(accessOpt).toLongLong(&ok, 0));
-    if (!ok) {
-        err << "drevan-cli profile: --access must be a number\n";
-        return 2;
-    }
+    if (!ok) return p.fail(QStringLiteral("--access must be a number"));
     s.autoLogin = p.isSet(autoOpt);
     drevan::FPathList paths;
     paths.PathMaster = p.value(masterOpt);
@@ -122,16 +102,16 @@ int runProfile(const QStringList& args) {
     paths.TBookPath = p.value(bookOpt);
     paths.LostCalls = p.value(lostOpt);
     QDir().mkpath(QFileInfo(p.value(fileOpt)).absolutePath());
-    try {
-        drevan::SettingsFile file(p.value(fileOpt));
-        drevan::Settings ignored;
-        file.load(ignored);
-        if (!file.save(s, paths)) {
-            err << "drevan-cli profile: the existing settings file cannot be read; left alone\n";
-            return 1;
-        }
-    } catch (const drevan::AppError& e) {
-        err << "drevan-cli profile: " << e.message() << "\n";
+    drevan::SettingsFile file(p.value(fileOpt));
+    drevan::Settings ignored;
+    file.load(ignored);
+    const auto saved = file.save(s, paths);
+    if (!saved) {
+        err << "drevan-cli profile: " << saved.error() << "\n";
+        return 1;
+    }
+    if (saved.value() == drevan::SettingsFile::Saved::LeftAlone) {
+        err << "drevan-cli profile: the existing settings file cannot be read; left alone\n";
         return 1;
     }
     return 0;

@@ -7,6 +7,7 @@
 // the player's waveform instead: N lines "min<TAB>max" of 16-bit samples, the line of
 // pairs then going to standard error.
 #include "CliCommand.h"
+#include "common/CommandOptions.h"
 #include "media/Envelope.h"
 #include "media/WavDecoder.h"
 #include "platform/NativePath.h"
@@ -22,31 +23,33 @@
 namespace {
 
 int runRecording(const QStringList& args) {
+    drevan::tools::CommandOptions p(
+        QStringLiteral("drevan-cli recording"),
+        QStringLiteral("Decode a recording as the player does and print length_ms=, rate=, "
+                       "channels=, codec=, frames=."));
+    const auto pcmOpt =
+        p.add(QStringLiteral("pcm"),
+              QStringLiteral("Write signed 16-bit little-endian interleaved samples at the file's "
+                             "own rate to OUT ('-': standard output)."),
+              QStringLiteral("OUT"));
+    const auto envelopeOpt =
+        p.add(QStringLiteral("envelope"),
+              QStringLiteral("Print the waveform the player draws: N lines min<TAB>max (the "
+                             "key=value line then goes to standard error)."),
+              QStringLiteral("N"));
+    p.addPositional(QStringLiteral("FILE"), QStringLiteral("The recording."));
+    if (const auto done = p.parse(args)) return *done;
+    if (p.positional().size() != 1) return p.fail(QStringLiteral("give one FILE (see --help)"));
     QTextStream err(stderr);
-    QString file, pcm;
-    bool wantPcm = false;
+    const QString file = p.positional().first();
+    const bool wantPcm = p.isSet(pcmOpt);
+    const QString pcm = p.value(pcmOpt);
     int envelopePoints = 0;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--pcm") && i + 1 < args.size()) {
-            wantPcm = true;
-            pcm = args[++i];
-        } else if (args[i] == QLatin1String("--envelope") && i + 1 < args.size()) {
-            bool ok = false;
-            envelopePoints = args[++i].toInt(&ok);
-            if (!ok || envelopePoints < 1 || envelopePoints > 1000000) {
-                err << "drevan-cli recording: --envelope needs a count of 1 to 1000000\n";
-                return 2;
-            }
-        } else if (file.isEmpty() && !args[i].startsWith(QLatin1String("--"))) {
-            file = args[i];
-        } else {
-            err << "usage: drevan-cli recording FILE [--pcm OUT] [--envelope N]\n";
-            return 2;
-        }
-    }
-    if (file.isEmpty()) {
-        err << "usage: drevan-cli recording FILE [--pcm OUT] [--envelope N]\n";
-        return 2;
+    if (p.isSet(envelopeOpt)) {
+        bool ok = false;
+        envelopePoints = p.value(envelopeOpt).toInt(&ok);
+        if (!ok || envelopePoints < 1 || envelopePoints > 1000000)
+            return p.fail(QStringLiteral("--envelope needs a count of 1 to 1000000"));
     }
     // A path in the recorder's Windows form goes through the same boundary as the player's.
     const QString native = QFileInfo::exists(file) ? file : drevan::paths::toNative(file);

@@ -1,5 +1,7 @@
 #include "CliCommand.h"
 
+#include "platform/Codec.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -26,6 +28,7 @@ static void usage(QTextStream& out) {
     auto list = drevan::cli::commands();
     std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return qstrcmp(a.name, b.name) < 0; });
     for (const auto& c : list) out << "  " << c.usage << "\n";
+    out << "\n'drevan-cli COMMAND --help' lists the options of a command.\n";
 }
 
 int main(int argc, char** argv) {
@@ -38,8 +41,15 @@ int main(int argc, char** argv) {
         return args.isEmpty() ? 2 : 0;
     }
     const QString name = args.takeFirst();
-    for (const auto& c : drevan::cli::commands())
-        if (name == QLatin1String(c.name)) return c.run(args);
+    for (const auto& c : drevan::cli::commands()) {
+        if (name != QLatin1String(c.name)) continue;
+        // Every command reads or writes 8-bit text: without its code page it would guess.
+        if (const drevan::Status codePage = drevan::codec::checkCodePage(); !codePage) {
+            err << "drevan-cli " << name << ": " << codePage.error() << "\n";
+            return 1;
+        }
+        return c.run(args);
+    }
     err << "drevan-cli: unknown command '" << name << "'\n";
     usage(err);
     return 2;

@@ -559,9 +559,9 @@ DemoSummary generateDemoData(const DemoOptions& o) {
             ++summary.bookRows;
         }
         ensureFolder(QFileInfo(o.bookFile).absolutePath());
-        QString error;
-        if (!phoneBook.saveFile(o.bookFile, &error))
-            throw AppError(AppError::Kind::FileCreate, QStringLiteral("Cannot write %1: %2").arg(o.bookFile, error));
+        if (const Status saved = phoneBook.saveFile(o.bookFile); !saved)
+            throw AppError(AppError::Kind::FileCreate,
+                           QStringLiteral("Cannot write %1: %2").arg(o.bookFile, saved.error()));
     }
 
     writeWhole(out.filePath(QStringLiteral("README.txt")), readmeText(o, summary, today).toUtf8());

@@ -3,7 +3,8 @@
 
 #include "platform/Errors.h"
 
-#include <QCommandLineParser>
+#include "common/CommandOptions.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QTextStream>
@@ -16,48 +17,51 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("drevan-demo-data"));
 
-    QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral(
-        "Writes a realistic call-recorder data folder: <out>/master and <out>/slave, each with\n"
-        "Incall/ and Outcall/ (one record file per day, dated by its last-write time) and\n"
-        "Voicelogs/ (one recording per call), plus <out>/README.txt. The same seed and\n"
-        "--today give the same data."));
-    p.addHelpOption();
-    const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("Output folder (required)."), QStringLiteral("DIR"));
-    const QCommandLineOption callsOpt(QStringLiteral("calls"), QStringLiteral("Number of calls (default 300)."),
-                                      QStringLiteral("N"), QStringLiteral("300"));
-    const QCommandLineOption daysOpt(QStringLiteral("days"),
-                                     QStringLiteral("Spread the calls over the last D days, today included (default 40)."),
-                                     QStringLiteral("D"), QStringLiteral("40"));
-    const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Random seed (default 1)."), QStringLiteral("S"),
-                                     QStringLiteral("1"));
-    const QCommandLineOption todayOpt(QStringLiteral("today"), QStringLiteral("Pin today's date (default: the real date)."),
-                                      QStringLiteral("YYYY-MM-DD"));
-    const QCommandLineOption wavOpt(QStringLiteral("wav-mode"),
-                                    QStringLiteral("real: short synthetic recordings in the seven telephone formats; "
-                                                   "empty: zero-length .wav files (large sets: inodes, not gigabytes); "
-                                                   "none: no recordings. Default real."),
-                                    QStringLiteral("real|empty|none"), QStringLiteral("real"));
-    const QCommandLineOption usersOpt(QStringLiteral("users"), QStringLiteral("Also write a users file for drevan-recorder-sim."),
-                                      QStringLiteral("FILE"));
-    const QCommandLineOption lostOpt(QStringLiteral("lost"),
-                                     QStringLiteral("Also write a sample lost-calls file (date;time;number;name;address;line)."),
-                                     QStringLiteral("FILE"));
-    const QCommandLineOption bookOpt(QStringLiteral("book"),
-                                     QStringLiteral("Also write a phone book (Tbook.bin) naming most known callers."),
-                                     QStringLiteral("FILE"));
-    const QCommandLineOption forceOpt(QStringLiteral("force"),
-                                      QStringLiteral("Replace the master/ and slave/ folders of an earlier run in DIR."));
-    for (const auto* o : {&outOpt, &callsOpt, &daysOpt, &seedOpt, &todayOpt, &wavOpt, &usersOpt, &lostOpt, &bookOpt, &forceOpt})
-        p.addOption(*o);
-    p.process(app);
+    drevan::tools::CommandOptions p(
+        QStringLiteral("drevan-demo-data"),
+        QStringLiteral(
+            "Writes a realistic call-recorder data folder: <out>/master and <out>/slave, each with\n"
+            "Incall/ and Outcall/ (one record file per day, dated by its last-write time) and\n"
+            "Voicelogs/ (one recording per call), plus <out>/README.txt. The same seed and\n"
+            "--today give the same data."));
+    const auto outOpt =
+        p.add(QStringLiteral("out"), QStringLiteral("Output folder (required)."), QStringLiteral("DIR"));
+    const auto callsOpt = p.add(QStringLiteral("calls"), QStringLiteral("Number of calls (default 300)."),
+                                QStringLiteral("N"), QStringLiteral("300"));
+    const auto daysOpt =
+        p.add(QStringLiteral("days"),
+              QStringLiteral("Spread the calls over the last D days, today included (default 40)."),
+              QStringLiteral("D"), QStringLiteral("40"));
+    const auto seedOpt = p.add(QStringLiteral("seed"), QStringLiteral("Random seed (default 1)."),
+                               QStringLiteral("S"), QStringLiteral("1"));
+    const auto todayOpt =
+        p.add(QStringLiteral("today"), QStringLiteral("Pin today's date (default: the real date)."),
+              QStringLiteral("YYYY-MM-DD"));
+    const auto wavOpt =
+        p.add(QStringLiteral("wav-mode"),
+              QStringLiteral("real: short synthetic recordings in the seven telephone formats; "
+                             "empty: zero-length .wav files (large sets: inodes, not gigabytes); "
+                             "none: no recordings. Default real."),
+              QStringLiteral("real|empty|none"), QStringLiteral("real"));
+    const auto usersOpt =
+        p.add(QStringLiteral("users"), QStringLiteral("Also write a users file for drevan-recorder-sim."),
+              QStringLiteral("FILE"));
+    const auto lostOpt =
+        p.add(QStringLiteral("lost"),
+              QStringLiteral("Also write a sample lost-calls file (date;time;number;name;address;line)."),
+              QStringLiteral("FILE"));
+    const auto bookOpt =
+        p.add(QStringLiteral("book"),
+              QStringLiteral("Also write a phone book (Tbook.bin) naming most known callers."),
+              QStringLiteral("FILE"));
+    const auto forceOpt =
+        p.add(QStringLiteral("force"),
+              QStringLiteral("Replace the master/ and slave/ folders of an earlier run in DIR."));
+    if (const auto done = p.parse(app.arguments().mid(1))) return *done;
 
-    QTextStream err(stderr);
-    auto fail = [&](const QString& message) {
-        err << "drevan-demo-data: " << message << "\n";
-        return 2;
-    };
-    if (!p.positionalArguments().isEmpty()) return fail(QStringLiteral("unexpected argument %1").arg(p.positionalArguments().first()));
+    auto fail = [&p](const QString& message) { return p.fail(message); };
+    if (!p.positional().isEmpty())
+        return fail(QStringLiteral("unexpected argument %1").arg(p.positional().first()));
 
     DemoOptions o;
     o.outDir = p.value(outOpt);

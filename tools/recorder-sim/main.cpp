@@ -1,9 +1,10 @@
 // drevan-recorder-sim: a stand-in for the call recorder's server, for demos and tests.
 #include "RecorderServer.h"
 
+#include "common/CommandOptions.h"
+#include "platform/Codec.h"
 #include "platform/Errors.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -17,84 +18,92 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("drevan-recorder-sim"));
 
-    QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral(
-        "A call recorder's server for demos and tests. It speaks the recorder's line protocol\n"
-        "(commands \"user,<password>\", \"getlist\", \"newmode,<line>,<mode>,<number>\", any letter\n"
-        "case, CR LF; replies framed by \"data:\" and \":end\", in the 8-bit code page\n"
-        "windows-1250 or $DREVAN_ANSI_CODEPAGE) and serves a data folder such as\n"
-        "drevan-demo-data writes. Every command received is logged to stderr (passwords\n"
-        "masked)."));
-    p.addHelpOption();
-    const QCommandLineOption dataOpt(QStringLiteral("data"),
-                                     QStringLiteral("Data folder holding master/ and slave/ (as drevan-demo-data writes it); "
-                                                    "also the default program, system and lost-calls folder."),
-                                     QStringLiteral("DIR"));
-    const QCommandLineOption masterOpt(QStringLiteral("master"), QStringLiteral("Master unit's data folder (overrides --data)."),
-                                       QStringLiteral("DIR"));
-    const QCommandLineOption slaveOpt(QStringLiteral("slave"),
-                                      QStringLiteral("Slave unit's data folder (default: <data>/slave if it exists, else "
-                                                     "the master folder, which is then searched once)."),
-                                      QStringLiteral("DIR"));
-    const QCommandLineOption programOpt(QStringLiteral("program-folder"), QStringLiteral("Program folder reported at login."),
-                                        QStringLiteral("DIR"));
-    const QCommandLineOption systemOpt(QStringLiteral("system-folder"),
-                                       QStringLiteral("System folder reported at login (where a client keeps Tbook.bin)."),
-                                       QStringLiteral("DIR"));
-    const QCommandLineOption lostOpt(QStringLiteral("lost-folder"),
-                                     QStringLiteral("Lost-calls folder reported at login (holds lost.csv)."), QStringLiteral("DIR"));
-    const QCommandLineOption usersOpt(QStringLiteral("users"),
-                                      QStringLiteral("Users file (required): one user per line, password;name;mask "
-                                                     "(UTF-8; '#' starts a comment; mask decimal or 0x hex)."),
-                                      QStringLiteral("FILE"));
-    const QCommandLineOption listenOpt(QStringLiteral("listen"), QStringLiteral("Address to listen on (default 127.0.0.1)."),
-                                       QStringLiteral("ADDR"), QStringLiteral("127.0.0.1"));
-    const QCommandLineOption portOpt(QStringLiteral("port"),
-                                     QStringLiteral("TCP port (default 8023); 0 picks a free one. The port in use is "
-                                                    "printed on stdout: \"listening on ADDR:PORT\"."),
-                                     QStringLiteral("N"), QStringLiteral("8023"));
-    const QCommandLineOption styleOpt(QStringLiteral("path-style"),
-                                      QStringLiteral("native: report folders and recordings as paths of this machine; "
-                                                     "windows: as \"C:\\...\" paths, the drive root standing for C:\\. "
-                                                     "Default native."),
-                                      QStringLiteral("native|windows"), QStringLiteral("native"));
-    const QCommandLineOption driveOpt(QStringLiteral("drive-root"),
-                                      QStringLiteral("Folder shown as C:\\ with --path-style windows (default /). A "
-                                                     "client on this machine maps C:\\ back with DREVAN_DRIVE_C=DIR."),
-                                      QStringLiteral("DIR"), QStringLiteral("/"));
-    const QCommandLineOption liveOpt(
-        QStringLiteral("live"),
-        QStringLiteral("Live traffic every SECONDS, or every MIN-MAX seconds with each gap "
-                       "drawn anew (30-90: a human pace): a new call (record pair appended to "
-                       "today's record file, its recording in Voicelogs, a caller section "
-                       "for incoming calls, then a newcall section); every fifth step a "
-                       "lost call (appended to lost.csv, sent as a lost section)."),
-        QStringLiteral("SECONDS|MIN-MAX"));
-    const QCommandLineOption liveSeedOpt(QStringLiteral("live-seed"), QStringLiteral("Seed of the live traffic (default 1)."),
-                                         QStringLiteral("S"), QStringLiteral("1"));
-    const QCommandLineOption wavOpt(QStringLiteral("wav-mode"),
-                                    QStringLiteral("Recordings of live calls: real, empty or none (default real)."),
-                                    QStringLiteral("MODE"), QStringLiteral("real"));
-    const QCommandLineOption bandOpt(QStringLiteral("time-band"),
-                                     QStringLiteral("Current time band reported in the state section, 1-5, or 0 for "
-                                                    "none (default 1). newmode changes this band."),
-                                     QStringLiteral("N"), QStringLiteral("1"));
-    const QCommandLineOption downOpt(QStringLiteral("master-down"),
-                                     QStringLiteral("Report the master unit as disconnected (newmode is then refused)."));
-    const QCommandLineOption logOpt(QStringLiteral("log"), QStringLiteral("Also append the log to FILE."), QStringLiteral("FILE"));
-    const QCommandLineOption quietOpt(QStringLiteral("quiet"), QStringLiteral("No log on stderr."));
-    for (const auto* o : {&dataOpt, &masterOpt, &slaveOpt, &programOpt, &systemOpt, &lostOpt, &usersOpt, &listenOpt, &portOpt,
-                          &styleOpt, &driveOpt, &liveOpt, &liveSeedOpt, &wavOpt, &bandOpt, &downOpt, &logOpt, &quietOpt})
-        p.addOption(*o);
-    p.process(app);
+    drevan::tools::CommandOptions p(
+        QStringLiteral("drevan-recorder-sim"),
+        QStringLiteral(
+            "A call recorder's server for demos and tests. It speaks the recorder's line protocol\n"
+            "(commands \"user,<password>\", \"getlist\", \"newmode,<line>,<mode>,<number>\", any letter\n"
+            "case, CR LF; replies framed by \"data:\" and \":end\", in the 8-bit code page\n"
+            "windows-1250 or $DREVAN_ANSI_CODEPAGE) and serves a data folder such as\n"
+            "drevan-demo-data writes. Every command received is logged to stderr (passwords\n"
+            "masked)."));
+    const auto dataOpt =
+        p.add(QStringLiteral("data"),
+              QStringLiteral("Data folder holding master/ and slave/ (as drevan-demo-data writes it); "
+                             "also the default program, system and lost-calls folder."),
+              QStringLiteral("DIR"));
+    const auto masterOpt =
+        p.add(QStringLiteral("master"), QStringLiteral("Master unit's data folder (overrides --data)."),
+              QStringLiteral("DIR"));
+    const auto slaveOpt =
+        p.add(QStringLiteral("slave"),
+              QStringLiteral("Slave unit's data folder (default: <data>/slave if it exists, else "
+                             "the master folder, which is then searched once)."),
+              QStringLiteral("DIR"));
+    const auto programOpt = p.add(QStringLiteral("program-folder"),
+                                  QStringLiteral("Program folder reported at login."), QStringLiteral("DIR"));
+    const auto systemOpt =
+        p.add(QStringLiteral("system-folder"),
+              QStringLiteral("System folder reported at login (where a client keeps Tbook.bin)."),
+              QStringLiteral("DIR"));
+    const auto lostOpt =
+        p.add(QStringLiteral("lost-folder"),
+              QStringLiteral("Lost-calls folder reported at login (holds lost.csv)."), QStringLiteral("DIR"));
+    const auto usersOpt = p.add(QStringLiteral("users"),
+                                QStringLiteral("Users file (required): one user per line, password;name;mask "
+                                               "(UTF-8; '#' starts a comment; mask decimal or 0x hex)."),
+                                QStringLiteral("FILE"));
+    const auto listenOpt =
+        p.add(QStringLiteral("listen"), QStringLiteral("Address to listen on (default 127.0.0.1)."),
+              QStringLiteral("ADDR"), QStringLiteral("127.0.0.1"));
+    const auto portOpt =
+        p.add(QStringLiteral("port"),
+              QStringLiteral("TCP port (default 8023); 0 picks a free one. The port in use is "
+                             "printed on stdout: \"listening on ADDR:PORT\"."),
+              QStringLiteral("N"), QStringLiteral("8023"));
+    const auto styleOpt =
+        p.add(QStringLiteral("path-style"),
+              QStringLiteral("native: report folders and recordings as paths of this machine; "
+                             "windows: as \"C:\\...\" paths, the drive root standing for C:\\. "
+                             "Default native."),
+              QStringLiteral("native|windows"), QStringLiteral("native"));
+    const auto driveOpt =
+        p.add(QStringLiteral("drive-root"),
+              QStringLiteral("Folder shown as C:\\ with --path-style windows (default /). A "
+                             "client on this machine maps C:\\ back with DREVAN_DRIVE_C=DIR."),
+              QStringLiteral("DIR"), QStringLiteral("/"));
+    const auto liveOpt =
+        p.add(QStringLiteral("live"),
+              QStringLiteral("Live traffic every SECONDS, or every MIN-MAX seconds with each gap "
+                             "drawn anew (30-90: a human pace): a new call (record pair appended to "
+                             "today's record file, its recording in Voicelogs, a caller section "
+                             "for incoming calls, then a newcall section); every fifth step a "
+                             "lost call (appended to lost.csv, sent as a lost section)."),
+              QStringLiteral("SECONDS|MIN-MAX"));
+    const auto liveSeedOpt =
+        p.add(QStringLiteral("live-seed"), QStringLiteral("Seed of the live traffic (default 1)."),
+              QStringLiteral("S"), QStringLiteral("1"));
+    const auto wavOpt = p.add(QStringLiteral("wav-mode"),
+                              QStringLiteral("Recordings of live calls: real, empty or none (default real)."),
+                              QStringLiteral("MODE"), QStringLiteral("real"));
+    const auto bandOpt =
+        p.add(QStringLiteral("time-band"),
+              QStringLiteral("Current time band reported in the state section, 1-5, or 0 for "
+                             "none (default 1). newmode changes this band."),
+              QStringLiteral("N"), QStringLiteral("1"));
+    const auto downOpt =
+        p.add(QStringLiteral("master-down"),
+              QStringLiteral("Report the master unit as disconnected (newmode is then refused)."));
+    const auto logOpt =
+        p.add(QStringLiteral("log"), QStringLiteral("Also append the log to FILE."), QStringLiteral("FILE"));
+    const auto quietOpt = p.add(QStringLiteral("quiet"), QStringLiteral("No log on stderr."));
+    if (const auto done = p.parse(app.arguments().mid(1))) return *done;
 
-    QTextStream err(stderr);
-    auto fail = [&](const QString& message) {
-        err << "drevan-recorder-sim: " << message << "\n";
-        err.flush();
-        return 2;
-    };
-    if (!p.positionalArguments().isEmpty()) return fail(QStringLiteral("unexpected argument %1").arg(p.positionalArguments().first()));
+    auto fail = [&p](const QString& message) { return p.fail(message); };
+    if (const drevan::Status codePage = drevan::codec::checkCodePage(); !codePage)
+        return fail(codePage.error());
+    if (!p.positional().isEmpty())
+        return fail(QStringLiteral("unexpected argument %1").arg(p.positional().first()));
 
     SimConfig c;
     const QString data = p.value(dataOpt);

@@ -4,6 +4,7 @@
 #include "calls/LocalSearch.h"
 #include "credentials/StoredPassword.h"
 #include "link/RemotePaths.h"
+#include "platform/Codec.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -63,12 +64,7 @@ RecorderClient::RecorderClient(ClientView& view, QObject* parent)
     services.gate = &m_gate;
     services.progressWindow = [this] { return m_view.createBuildProgress(); };
     services.remotePath = [this](const QString& p) { return link::RemotePath(RemoteComputer, p); };
-    services.lookup = [this](const QString& number) -> std::optional<calls::BookEntry> {
-        const book::GridHit hit = m_book.FindInGrid(number);
-        if (hit.col < 0) return std::nullopt;
-        const book::NameAddress na = m_book.nameAddressAt(hit);
-        return calls::BookEntry{na.name, na.address};
-    };
+    services.lookup = [this](const QString& number) { return m_book.entryFor(number); };
     services.addToBook = [this](const QString& number) { addNumberToBook(number); };
     m_calls.setServices(std::move(services));
 }
@@ -84,6 +80,7 @@ void RecorderClient::FormShow() {
     // on. Each step marks what it has read, so that the close writes nothing it never
     // read, even if an unforeseen error ends the steps early.
     try {
+        if (const Status codePage = codec::checkCodePage(); !codePage) report(codePage.toAppError());
         reportWrongType(paths.checkDrevanKey());
         SettingsFile file(SettingsFileName());
         if (file.load(settings) == IniFile::LoadStatus::Unreadable)
@@ -144,30 +141,22 @@ void RecorderClient::FormClose() {
     // Values that were not read whole at start are written only when the user has set
     // them since; otherwise the store keeps what it holds.
     if (m_loaded.exports || exports != m_exportsAtStart) {
-        const QString regError = Save_RegData(exports, paths.drevanIsOk);
-        if (!regError.isEmpty()) report(AppError(AppError::Kind::Registry, regError));
+        if (const Status saved = Save_RegData(exports, paths.drevanIsOk); !saved) report(saved.toAppError());
     }
 
     if (m_loaded.settings) {
-        try {
-            Settings s = settings;
-            s.hostName = m_view.hostNameText();
-            s.port = m_view.portText();
-            s.currentUser = CurrentUser;
-            s.currentPwd = CurrentPwd;
-            s.userAccess = UserAccess;
-            s.autoLogin = AutoLogin;
-            SettingsFile(SettingsFileName()).save(s, paths.forSettingsFile());
-        } catch (const AppError& e) {
-            report(e);
-        }
+        Settings s = settings;
+        s.hostName = m_view.hostNameText();
+        s.port = m_view.portText();
+        s.currentUser = CurrentUser;
+        s.currentPwd = CurrentPwd;
+        s.userAccess = UserAccess;
+        s.autoLogin = AutoLogin;
+        if (const auto saved = SettingsFile(SettingsFileName()).save(s, paths.forSettingsFile()); !saved)
+            report(saved.toAppError());
     }
     if (m_loaded.book && !m_view.writeFailed()) {
-        try {
-            m_book.save(bookFolderForSave());
-        } catch (const AppError& e) {
-            report(e);
-        }
+        if (const Status saved = m_book.save(bookFolderForSave()); !saved) report(saved.toAppError());
     }
 }
 
@@ -468,22 +457,20 @@ void RecorderClient::newcall(const link::NewCallRow& row) {
         r[calls::ColDirection] = row.direction;
         r[calls::ColPort] = row.port;
         r[calls::ColFile] = row.filePath;
-        const book::GridHit hit = m_book.FindInGrid(row.number);
-        if (hit.col >= 0) {
-            const book::NameAddress na = m_book.nameAddressAt(hit);
-            r[calls::ColName] = na.name;
-            r[calls::ColAddress] = na.address;
+        const std::optional<book::NameAddress> entry = m_book.entryFor(row.number);
+        if (entry) {
+            r[calls::ColName] = entry->name;
+            r[calls::ColAddress] = entry->address;
         }
         if (!m_calls.addNewCall(r, UserAccess)) return; // a line the user may not see
-        if (hit.col < 0 && row.mayAddToPhoneBook) addNumberToBook(row.number);
+        if (!entry && row.mayAddToPhoneBook) addNumberToBook(row.number);
     });
 }
 
 void RecorderClient::caller(const link::CallerSection& c) {
     CallerMsd = c.msd;
     if (!c.notify) return;
-    const book::GridHit hit = m_book.FindInGrid(CallerMsd);
-    const book::NameAddress na = hit.col >= 0 ? m_book.nameAddressAt(hit) : book::NameAddress{};
+    const book::NameAddress na = m_book.entryFor(CallerMsd).value_or(book::NameAddress{});
     CallerName = na.name;
     CallerAddr = na.address;
 }

@@ -21,9 +21,8 @@ public:
     explicit NoticeWindow(QWidget* parent);
     void showNotice(const NoticeText& notice);
     const NoticeText& current() const { return m_current; }
-    QLabel* instructionLabel() const { return m_instruction; }
 
-private:
+  private:
     NoticeText m_current;
     QLabel* m_instruction;
     QLabel* m_content;
@@ -57,8 +56,7 @@ class LoginDialog : public QDialog {
 public:
     LoginDialog(const QString& password, bool autoLogin, QWidget* parent);
     QLineEdit* input() const { return m_input; }
-    QCheckBox* autoBox() const { return m_auto; }
-Q_SIGNALS:
+  Q_SIGNALS:
     void loginClicked(const QString& password, bool autoLogin);
     void verifyClicked(bool checked);
 

@@ -312,8 +312,8 @@ void ExportActions::Btt_dirdocClick() {
 
 void ExportActions::DirectoryEditProgChange() {
     storeSettings();
-    const QString error = Save_RegData(m_client.exports, m_client.paths.drevanIsOk);
-    if (!error.isEmpty()) ErrorHandler::HandleAppException(AppError(AppError::Kind::Registry, error));
+    if (const Status saved = Save_RegData(m_client.exports, m_client.paths.drevanIsOk); !saved)
+        ErrorHandler::HandleAppException(saved.toAppError());
 }
 
 } // namespace drevan
