@@ -119,12 +119,12 @@ int runCase(int rows, Format format) {
     resetPeak();
     const double cpuBefore = cpuSeconds();
     t.restart();
-    const QString error = exporting::saveTable(format, limited, path);
+    const drevan::Status saved = exporting::saveTable(format, limited, path);
     const double secs = t.nsecsElapsed() / 1e9;
     const double cpu = cpuSeconds() - cpuBefore;
     const long peakKiB = statusKiB("VmHWM:");
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (!saved) {
+        std::fprintf(stderr, "%s\n", qPrintable(saved.error()));
         return 1;
     }
     std::printf(

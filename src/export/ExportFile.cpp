@@ -3,10 +3,10 @@
 #include "export/RtfWriter.h"
 #include "export/XlsWriter.h"
 #include "export/XlsxWriter.h"
+#include "platform/SafeFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <limits>
 
@@ -61,9 +61,12 @@ QString writeTable(Format format, const ExportTable& table, QIODevice& out) {
     return QStringLiteral("Unknown export format.");
 }
 
-QString saveTable(Format format, const ExportTable& table, const QString& nativePath) {
+Status saveTable(Format format, const ExportTable& table, const QString& nativePath) {
+    // Not of kind FileCreate: that kind ends the program, and a failed export loses
+    // nothing else.
     auto failure = [&](const QString& why) {
-        return QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(nativePath), why);
+        return Failure{
+            QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(nativePath), why)};
     };
     const QFileInfo info(nativePath);
     if (info.isDir()) return failure(QStringLiteral("It is a folder."));
@@ -76,16 +79,16 @@ QString saveTable(Format format, const ExportTable& table, const QString& native
     const QFileInfo folder(info.absolutePath());
     if (folder.isDir() && !(folder.permissions() & anyWrite))
         return failure(QStringLiteral("The folder is read-only."));
-    // QSaveFile writes beside the target and renames over it on commit; an existing
-    // target that is not writable is refused before anything is written.
-    QSaveFile file(nativePath);
+    // Written beside the target and renamed over it when complete; a failed write names
+    // its cause (a full disk) and leaves the target as it was.
+    files::ReplacingFile file(nativePath, files::Privacy::Shared);
     if (!file.open(QIODevice::WriteOnly)) return failure(file.errorString());
     const QString error = writeTable(format, table, file);
     if (!error.isEmpty()) {
-        file.cancelWriting();
-        return failure(error);
+        file.close();
+        return failure(error); // a failed write is named by the file, through the writer
     }
-    if (!file.commit()) return failure(file.errorString());
+    if (const Status committed = file.commit(); !committed) return failure(committed.error());
     return {};
 }
 

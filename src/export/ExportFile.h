@@ -4,6 +4,7 @@
 // only when complete. A failed export leaves the previous file as it was and no partial
 // file behind.
 #include "export/ExportTable.h"
+#include "platform/Result.h"
 
 #include <QDate>
 #include <QString>
@@ -27,10 +28,9 @@ QString overwriteQuestion(const QString& fileName);
 // Writes the table in the format to the device. Returns an empty text on success.
 QString writeTable(Format format, const ExportTable& table, QIODevice& out);
 
-// Writes the table to `nativePath` through a temporary file in the same folder. Returns
-// an empty text on success, else why the file could not be made; the target is then
-// untouched.
-QString saveTable(Format format, const ExportTable& table, const QString& nativePath);
+// Writes the table to `nativePath` through a temporary file in the same folder. A
+// failure says why the file could not be made; the target is then untouched.
+Status saveTable(Format format, const ExportTable& table, const QString& nativePath);
 
 // The first `count` data rows of another table.
 class FirstRows : public ExportTable {

@@ -3,6 +3,8 @@
 // the target's folder, which is renamed over the target only when everything has been
 // written: a full disk, a read-only folder or a source that vanishes half-way leave an
 // existing target exactly as it was.
+#include "platform/Result.h"
+
 #include <QString>
 
 namespace drevan::media {
@@ -12,7 +14,7 @@ namespace drevan::media {
 QString copyProposal(const QString& recordingPath);
 
 // Copies the native file `source` to the native path `target`, whose folder must exist.
-// Returns the reason of a failure, empty on success.
-QString copyRecording(const QString& source, const QString& target);
+// A failure says what could not be done and why.
+Status copyRecording(const QString& source, const QString& target);
 
 } // namespace drevan::media

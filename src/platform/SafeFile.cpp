@@ -150,37 +150,123 @@ Result<QString> saveTarget(const QString& nativePath) {
 }
 
 Status replaceFile(const QString& nativePath, QByteArrayView bytes, Privacy privacy) {
-    auto fail = [](const QString& why) { return Failure{why, AppError::Kind::FileCreate}; };
-    const Result<QString> target = saveTarget(nativePath);
-    if (!target) return target.failure();
-    const QByteArray targetBytes = QFile::encodeName(target.value());
+    ReplacingFile file(nativePath, privacy);
+    if (!file.open(QIODevice::WriteOnly)) return Failure{file.errorString(), AppError::Kind::FileCreate};
+    if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
+        const QString why = file.errorString();
+        file.close();
+        return Failure{why, AppError::Kind::FileCreate};
+    }
+    return file.commit();
+}
 
+namespace {
+constexpr qsizetype kWriteChunk = 1 << 16;
+}
+
+ReplacingFile::ReplacingFile(QString nativePath, Privacy privacy)
+    : m_path(std::move(nativePath)), m_privacy(privacy) {}
+
+ReplacingFile::~ReplacingFile() {
+    discard();
+}
+
+bool ReplacingFile::open(OpenMode mode) {
+    if (isOpen() || m_fd >= 0 || (mode & ReadOnly) || !(mode & WriteOnly)) {
+        setErrorString(QStringLiteral("opened once, for writing only"));
+        return false;
+    }
+    const Result<QString> target = saveTarget(m_path);
+    if (!target) {
+        setErrorString(target.error());
+        return false;
+    }
+    m_target = QFile::encodeName(target.value());
     // The new file's permissions: an existing file keeps its own; a new one gets the
     // mode of its kind (less the umask) when it is made, so no byte of an owner-only
     // file is ever readable by others.
     struct stat old {};
-    const bool exists = ::stat(targetBytes.constData(), &old) == 0;
-    const mode_t mode = exists ? 0600 : privacy == Privacy::OwnerOnly ? 0600 : 0644;
-    QByteArray temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temp = targetBytes + ".tmp" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-        if (fd < 0 && errno != EEXIST) break;
+    m_targetExisted = ::stat(m_target.constData(), &old) == 0;
+    m_targetMode = old.st_mode & 07777;
+    const mode_t newMode = m_targetExisted ? 0600 : m_privacy == Privacy::OwnerOnly ? 0600 : 0644;
+    for (int attempt = 0; m_fd < 0 && attempt < 100; ++attempt) {
+        m_temp = m_target + ".tmp" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        m_fd = ::open(m_temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, newMode);
+        if (m_fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) return fail(errorText(errno));
-    Fd f(fd);
-    auto failAndRemove = [&](int e) {
-        ::unlink(temp.constData());
-        return fail(errorText(e));
+    if (m_fd < 0) {
+        setErrorString(errorText(errno));
+        m_temp.clear();
+        return false;
+    }
+    m_failed = false;
+    return QIODevice::open(mode | Unbuffered);
+}
+
+qint64 ReplacingFile::writeData(const char* data, qint64 len) {
+    if (m_failed || m_fd < 0) return -1;
+    m_buffer.append(data, len);
+    if (m_buffer.size() >= kWriteChunk && !flushBuffer()) return -1;
+    return len;
+}
+
+bool ReplacingFile::flushBuffer() {
+    if (m_failed) return false;
+    if (!writeAll(m_fd, m_buffer)) {
+        fail(errno);
+        return false;
+    }
+    m_buffer.clear();
+    return true;
+}
+
+void ReplacingFile::fail(int e) {
+    m_failed = true;
+    setErrorString(errorText(e));
+}
+
+Status ReplacingFile::commit() {
+    auto failed = [this] {
+        const QString why = errorString();
+        discard();
+        return Failure{why, AppError::Kind::FileCreate};
     };
-    if (!writeAll(f.fd, bytes)) return failAndRemove(errno);
-    if (exists && ::fchmod(f.fd, old.st_mode & 07777) != 0) return failAndRemove(errno);
-    if (::fsync(f.fd) != 0) return failAndRemove(errno);
-    f.fd = -1;
-    if (::close(fd) != 0) return failAndRemove(errno);
-    if (::rename(temp.constData(), targetBytes.constData()) != 0) return failAndRemove(errno);
+    if (m_fd < 0) return Failure{QStringLiteral("the file was not opened"), AppError::Kind::FileCreate};
+    if (!flushBuffer()) return failed();
+    if (m_targetExisted && ::fchmod(m_fd, m_targetMode) != 0) {
+        fail(errno);
+        return failed();
+    }
+    if (::fsync(m_fd) != 0) {
+        fail(errno);
+        return failed();
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0 || ::rename(m_temp.constData(), m_target.constData()) != 0) {
+        fail(errno);
+        return failed();
+    }
+    m_temp.clear();
+    QIODevice::close();
     return {};
+}
+
+void ReplacingFile::close() {
+    discard();
+}
+
+void ReplacingFile::discard() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temp.isEmpty()) {
+        ::unlink(m_temp.constData());
+        m_temp.clear();
+    }
+    m_buffer.clear();
+    if (isOpen()) QIODevice::close();
 }
 
 } // namespace drevan::files

@@ -12,6 +12,7 @@
 #include "platform/Result.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 namespace drevan::files {
@@ -42,6 +43,46 @@ enum class Privacy {
 // Replaces the file at `nativePath` (or creates it) with `bytes`, atomically. An
 // existing file keeps its permissions. A failure names its cause (kind FileCreate).
 Status replaceFile(const QString& nativePath, QByteArrayView bytes, Privacy privacy);
+
+// A file written piece by piece (an export, a recording's copy) that replaces its target
+// as replaceFile does: the pieces go to a temporary file in the target's folder, which
+// commit() renames over the target; without a commit the temporary file is removed. Its
+// error texts name the cause the system gave, also for a write that fails half-way (a
+// full disk), where a Qt file device may only say "Unknown error".
+class ReplacingFile : public QIODevice {
+  public:
+    ReplacingFile(QString nativePath, Privacy privacy);
+    ~ReplacingFile() override;
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // Write only; false, with errorString() set, when no temporary file can be made.
+    bool open(OpenMode mode) override;
+    // Writes what is left and puts the file in place (kind FileCreate on failure).
+    Status commit();
+    // Drops what was written; the target stays as it was.
+    void close() override;
+    bool isSequential() const override { return true; }
+
+  protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 len) override;
+
+  private:
+    bool flushBuffer();
+    void fail(int errnoValue);
+    void discard();
+
+    QString m_path;
+    Privacy m_privacy;
+    QByteArray m_target; // where the file goes: the path, or the regular file a link leads to
+    QByteArray m_temp;
+    int m_fd = -1;
+    bool m_failed = false;
+    bool m_targetExisted = false;
+    unsigned m_targetMode = 0;
+    QByteArray m_buffer;
+};
 
 // Where a save of `nativePath` would write: the target of a link, else the path itself.
 // A failure when the path is no regular file and no place for a new one.

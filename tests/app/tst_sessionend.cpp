@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QEventLoop>
 #include <QMetaMethod>
 #include <QTimer>
 #include <QtTest>
@@ -78,13 +77,13 @@ void TestSessionEnd::closesAsTheUserWould() {
     QDialog dialog;
     if (withDialog) dialog.show();
 
-    QEventLoop loop;
+    // The application's own loop: the one the close ends.
     QTimer::singleShot(0, &window, [&window] { closeForTermination(window); });
     QTimer guard;
     guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, &loop, [&loop] { loop.exit(99); });
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
     guard.start(20000);
-    const int code = loop.exec();
+    const int code = QCoreApplication::exec();
 
     QCOMPARE(code, 0);
     QVERIFY(!window.isVisible());

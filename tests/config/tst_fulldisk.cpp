@@ -13,31 +13,39 @@
 class TestFullDisk : public QObject {
     Q_OBJECT
   private Q_SLOTS:
-    void settingsSaveSaysTheDiskIsFull_data();
-    void settingsSaveSaysTheDiskIsFull();
+    void saveSaysTheDiskIsFull_data();
+    void saveSaysTheDiskIsFull();
 };
 
-void TestFullDisk::settingsSaveSaysTheDiskIsFull_data() {
+void TestFullDisk::saveSaysTheDiskIsFull_data() {
+    QTest::addColumn<QStringList>("args"); // "@" stands for the full file system
     QTest::addColumn<bool>("asUser");
-    QTest::newRow("as root") << false;
-    QTest::newRow("as a user") << true;
+    const QStringList settings{"profile", "--settings", "@/drevan-lister.ini", "--host", "recorder"};
+    const QStringList doc{"calls", "--master", "@/rec", "--doc", "@/list.doc"};
+    const QStringList xls{"calls", "--master", "@/rec", "--xls", "@/list.xls"};
+    QTest::newRow("settings, as root") << settings << false;
+    QTest::newRow("settings, as a user") << settings << true;
+    QTest::newRow("export .doc, as root") << doc << false;
+    QTest::newRow("export .xls, as a user") << xls << true;
 }
 
-void TestFullDisk::settingsSaveSaysTheDiskIsFull() {
+void TestFullDisk::saveSaysTheDiskIsFull() {
+    QFETCH(QStringList, args);
     QFETCH(bool, asUser);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString settings = dir.filePath(QStringLiteral("drevan-lister.ini"));
+    args.replaceInStrings(QStringLiteral("@"), dir.path());
 
-    // Mounts a 256 KiB file system over the folder, fills it, then runs the command.
-    const QString script =
-        QStringLiteral("mount -t tmpfs -o size=256k,mode=1777 drevan-full \"$1\" || exit 97\n"
-                       "head -c 2M /dev/zero >\"$1/filler\" 2>/dev/null\n"
-                       "shift\n"
-                       "exec \"$@\"\n");
-    QStringList command{QStringLiteral(DREVAN_CLI_PATH), QStringLiteral("profile"),
-                        QStringLiteral("--settings"),    settings,
-                        QStringLiteral("--host"),        QStringLiteral("recorder")};
+    // Mounts a 256 KiB file system over the folder, puts a record file there, fills the
+    // rest, then runs the command.
+    const QString script = QStringLiteral(
+        "mount -t tmpfs -o size=256k,mode=1777 drevan-full \"$1\" || exit 97\n"
+        "mkdir -p \"$1/rec/Incall\"\n"
+        "printf '1,0,0,09:00:00,T: 0611111,0\\r\\n2,3,11,0,call01\\r\\n' >\"$1/rec/Incall/0310.dat\"\n"
+        "head -c 2M /dev/zero >\"$1/filler\" 2>/dev/null\n"
+        "shift\n"
+        "exec \"$@\"\n");
+    QStringList command = QStringList{QStringLiteral(DREVAN_CLI_PATH)} + args;
     QStringList unshare;
     if (::geteuid() == 0) {
         unshare = {QStringLiteral("--mount")};

@@ -79,9 +79,9 @@ SampleTable awkwardTexts() {
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, Format format, const ExportTable& table) {
     const QString path = dir.filePath(name);
-    const QString error = saveTable(format, table, path);
-    if (!error.isEmpty()) qWarning() << error;
-    return error.isEmpty() ? path : QString();
+    const drevan::Status saved = saveTable(format, table, path);
+    if (!saved) qWarning() << saved.error();
+    return saved ? path : QString();
 }
 
 QByteArray fileBytes(const QString& path) {
@@ -392,10 +392,11 @@ void TestExport::saveReplacesOnlyWhenComplete() {
     } else {
         target = dir.filePath(QStringLiteral("missing/x.xls"));
     }
-    const QString error = saveTable(Format::Xls, *table, target);
+    const drevan::Status saved = saveTable(Format::Xls, *table, target);
     QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QCOMPARE(error.isEmpty(), shouldSucceed);
-    if (!shouldSucceed) QVERIFY2(error.contains(QStringLiteral("Cannot create file")), qPrintable(error));
+    QCOMPARE(saved.ok(), shouldSucceed);
+    if (!shouldSucceed)
+        QVERIFY2(saved.error().contains(QStringLiteral("Cannot create file")), qPrintable(saved.error()));
     const QByteArray now = fileBytes(sub + QStringLiteral("/Drevan híváslista 16_05_23.xls"));
     if (shouldSucceed) {
         QVERIFY(now != old);

@@ -5,7 +5,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -59,10 +61,10 @@ void TestCopy::copiesAndReplaces() {
     for (int i = 0; i < big.size(); ++i)
         big[i] = char(i * 7);
     write(src, big);
-    QCOMPARE(copyRecording(src, dst), QString());
+    QVERIFY(copyRecording(src, dst).ok());
     QCOMPARE(read(dst), big);
     write(dst, "old");
-    QCOMPARE(copyRecording(src, dst), QString());
+    QVERIFY(copyRecording(src, dst).ok());
     QCOMPARE(read(dst), big);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2); // no temporary left
 }
@@ -93,9 +95,9 @@ void TestCopy::failuresLeaveTheTargetAlone() {
     if (kind == "folder") {
         dst = dir.filePath("out");
     }
-    const QString error = copyRecording(src, dst);
-    QVERIFY(!error.isEmpty());
-    QVERIFY2(error.contains('\n'), qPrintable(error)); // what and why
+    const drevan::Status copied = copyRecording(src, dst);
+    QVERIFY(!copied);
+    QVERIFY2(copied.error().contains('\n'), qPrintable(copied.error())); // what and why
     if (kind != "folder" && kind != "nofolder") QCOMPARE(read(dst), QByteArray("old copy"));
     QFile::setPermissions(targetDir,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -114,9 +116,12 @@ void TestCopy::fullDisk() {
     struct rlimit small = old;
     small.rlim_cur = 100000;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const QString error = copyRecording(src, dst);
+    const drevan::Status copied = copyRecording(src, dst);
     setrlimit(RLIMIT_FSIZE, &old);
-    QVERIFY(!error.isEmpty());
+    QVERIFY(!copied);
+    // The cause as the system names it.
+    QVERIFY2(copied.error().contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
+             qPrintable(copied.error()));
     QCOMPARE(read(dst), QByteArray("old copy"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
 }

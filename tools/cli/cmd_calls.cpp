@@ -208,9 +208,8 @@ bool writeExports(const Options& o, const CallListModel& model, QTextStream& err
         {Format::Xls, o.xls}, {Format::Doc, o.doc}, {Format::Xlsx, o.xlsx}};
     for (const auto& [format, file] : wanted) {
         if (file.isEmpty()) continue;
-        const QString error = exporting::saveTable(format, table, paths::toNative(file));
-        if (!error.isEmpty()) {
-            err << g_prefix << error << "\n";
+        if (const Status saved = exporting::saveTable(format, table, paths::toNative(file)); !saved) {
+            err << g_prefix << saved.error() << "\n";
             return false;
         }
     }

@@ -244,15 +244,14 @@ void ExportActions::exportList(Format format, const QString& folder, bool openAf
     const exporting::CallListTable table(model->store(), model->visibleRows(), viewColumns(),
                                          m_view->verticalHeader()->defaultSectionSize());
     const exporting::FirstRows rows(table, rowLimit);
-    QString error;
-    {
+    const Status saved = [&] {
         const WaitCursor busy; // a long list takes seconds
-        error = exporting::saveTable(format, rows, path);
-    }
-    if (!error.isEmpty()) {
+        return exporting::saveTable(format, rows, path);
+    }();
+    if (!saved) {
         // Shown like every error, but not as a file-creation error: that kind ends the
         // program, and a failed export loses nothing else.
-        ErrorHandler::HandleAppException(AppError(AppError::Kind::General, error));
+        ErrorHandler::HandleAppException(saved.toAppError());
         return;
     }
     if (openAfter) prompts.open(path);

@@ -59,8 +59,9 @@ void Button_SavefileClick(QWidget* parent, const QString& selectedWavFile, const
             return;
         if (!QDir().mkpath(dir)) return fail(QStringLiteral("A mappa nem hozható létre: %1").arg(dir));
     }
-    const QString error = media::copyRecording(paths::toNative(selectedWavFile), info.absoluteFilePath());
-    if (!error.isEmpty()) fail(error);
+    if (const Status copied = media::copyRecording(paths::toNative(selectedWavFile), info.absoluteFilePath());
+        !copied)
+        fail(copied.error());
 }
 
 } // namespace drevan
