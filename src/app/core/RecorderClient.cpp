@@ -349,6 +349,7 @@ link::CommandState RecorderClient::commandState() const {
 void RecorderClient::SendCommand(int code) {
     const link::SendResult r = link::SendCommand(code, commandState(), m_conn);
     if (r == link::SendResult::PasswordNotSendable) ShowNotice(link::Notice::PasswordMissing, 0);
+    if (r == link::SendResult::Sent) Q_EMIT commandSent(code);
 }
 
 void RecorderClient::ShowNotice(link::Notice code, qint64 param) {

@@ -142,6 +142,8 @@ public:
 
 Q_SIGNALS:
     void listBuilt();
+    // A command has been written to the server (`code`: link::CommandCode).
+    void commandSent(int code);
 
 private:
     void onConnected();

@@ -41,6 +41,7 @@ CallListPage::CallListPage(RecorderClient& client, ExportActions& exports, QWidg
     connect(m_login, &QPushButton::clicked, this, &CallListPage::loginRequested);
     m_reload = addTool(QStringLiteral("Button_Reload"), QStringLiteral("Frissít"),
                        QStringLiteral("Újratölti a híváslistát"));
+    m_reload->setShortcut(Qt::Key_F5); // while the list is in view and the button enabled
     connect(m_reload, &QPushButton::clicked, this, [this] { m_client.Button_ReloadClick(); });
     QPushButton* book = addTool(QStringLiteral("AdvGlowButton4"), QStringLiteral("Telefonkönyv"),
                                 QStringLiteral("Telefonkönyv szerkesztése"));
@@ -50,6 +51,9 @@ CallListPage::CallListPage(RecorderClient& client, ExportActions& exports, QWidg
     connect(lost, &QPushButton::clicked, this, &CallListPage::lostCallsRequested);
     QPushButton* search = addTool(QStringLiteral("Btt_srcsrid"), QStringLiteral("Keresés"),
                                   QStringLiteral("Beszélgetés keresése, azonosító szerint"));
+    // Ctrl+F is the search bar's (as on the other pages with a list); the search by
+    // identifier takes the same keys with Shift.
+    search->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     connect(search, &QPushButton::clicked, this, &CallListPage::Btt_srcsridClick);
     exports.addButtons(this, tools);
     tools->addStretch(1);
@@ -72,6 +76,7 @@ CallListPage::CallListPage(RecorderClient& client, ExportActions& exports, QWidg
 
     m_calls = new QTableView(this);
     m_calls->setObjectName(QStringLiteral("StringGrid_Calls"));
+    m_calls->setAccessibleName(QStringLiteral("Híváslista"));
     calls::setupCallListView(m_calls, list.model());
     v->addWidget(m_calls, 1);
     // Searches the column the user is in (the date before any choice), listed rows only.

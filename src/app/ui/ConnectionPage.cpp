@@ -27,8 +27,10 @@ ConnectionPage::ConnectionPage(RecorderClient& client, QWidget* parent) : QWidge
     auto* tools = new QHBoxLayout;
     m_login = new QPushButton(QStringLiteral("Bejelentkezés"), this);
     m_login->setObjectName(QStringLiteral("Button_Login2"));
+    m_login->setToolTip(QStringLiteral("Felhasználó bejelentkezés"));
     auto* disconnect = new QPushButton(QStringLiteral("Kapcsolat bontása"), this);
     disconnect->setObjectName(QStringLiteral("AdvGlowButton6"));
+    disconnect->setToolTip(QStringLiteral("A kiszolgálóval való kapcsolat bontása"));
     connect(m_login, &QPushButton::clicked, this, &ConnectionPage::loginRequested);
     connect(disconnect, &QPushButton::clicked, this, [this] { m_client.DisconnectButtonClick(); });
     tools->addWidget(m_login);
@@ -46,16 +48,23 @@ ConnectionPage::ConnectionPage(RecorderClient& client, QWidget* parent) : QWidge
     m_port->addItems(
         {QStringLiteral("telnet"), QStringLiteral("1030"), QStringLiteral("1033"), QStringLiteral("1085")});
     m_port->setCurrentText(QStringLiteral("telnet"));
+    const QString hostLabel = QStringLiteral("Kiszolgáló neve, vagy IP címe");
+    const QString portLabel = QStringLiteral("Kapcsolódási port");
+    form->addRow(hostLabel, m_hostName);
+    form->addRow(portLabel, m_port);
+    m_hostName->setAccessibleName(hostLabel);
+    m_hostName->setToolTip(hostLabel);
     // A screen reader names an editable combo box by its value and its text field not at
     // all: both carry the row's label.
-    m_port->setAccessibleName(QStringLiteral("Kapcsolódási port"));
-    m_port->lineEdit()->setAccessibleName(QStringLiteral("Kapcsolódási port"));
-    form->addRow(QStringLiteral("Kiszolgáló neve, vagy IP címe"), m_hostName);
-    form->addRow(QStringLiteral("Kapcsolódási port"), m_port);
+    m_port->setAccessibleName(portLabel);
+    m_port->setToolTip(QStringLiteral("A kiszolgáló portja: szolgáltatás neve vagy száma"));
+    m_port->lineEdit()->setAccessibleName(portLabel);
+    m_port->lineEdit()->setToolTip(m_port->toolTip());
     auto* connBox = new QGroupBox(QStringLiteral("Kapcsolat"), tcp);
     auto* cv = new QVBoxLayout(connBox);
     m_account = new QTableWidget(4, 2, connBox);
     m_account->setObjectName(QStringLiteral("StringGridAccount"));
+    m_account->setAccessibleName(QStringLiteral("Kapcsolat"));
     m_account->horizontalHeader()->hide();
     m_account->verticalHeader()->hide();
     m_account->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -104,6 +113,7 @@ QWidget* ConnectionPage::buildRights() {
         auto* bv = new QVBoxLayout(box);
         auto* list = new QListWidget(box);
         list->setObjectName(name);
+        list->setAccessibleName(caption.trimmed());
         if (rows < items.size()) {
             // Top to bottom in columns of `rows` items.
             list->setFlow(QListView::TopToBottom);
@@ -145,6 +155,7 @@ QWidget* ConnectionPage::buildRights() {
     // the group below the checks, so that a reply line can be read whole.
     m_replies = new QPlainTextEdit(rights);
     m_replies->setObjectName(QStringLiteral("DisplayMemo"));
+    m_replies->setAccessibleName(QStringLiteral("A kiszolgáló válaszai"));
     m_replies->setReadOnly(true);
     m_replies->setMaximumBlockCount(ClientView::kDisplayLines);
     m_replies->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -19,6 +19,7 @@ namespace drevan {
 DevicePage::DevicePage(RecorderClient& client, QWidget* parent) : QWidget(parent), m_client(client) {
     setObjectName(QStringLiteral("Page_DeviceCntrl"));
     auto* v = new QVBoxLayout(this);
+    m_layout = v;
     auto* header = new QHBoxLayout;
     auto* heading = new QLabel(QStringLiteral("<b>Hangrögzítő távvezérlés</b><br>"
                                               "készülék üzemmód távoli  módosítása"),
@@ -70,11 +71,15 @@ DevicePage::DevicePage(RecorderClient& client, QWidget* parent) : QWidget(parent
     m_numbers = new QListWidget(m_numbersPanel);
     m_numbers->setObjectName(QStringLiteral("Memo_TelNums"));
     m_numbers->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_numbers->setAccessibleName(QStringLiteral("Átirányítás telefonszám"));
+    m_numbers->setToolTip(QStringLiteral("Az aktív számot ► jelöli; kattintással vagy a nyilakkal választható"));
+    m_numbersPanel->setToolTip(QStringLiteral("A számok listájának megjelenítése vagy elrejtése"));
     tv->addWidget(m_numbers);
-    connect(m_numbersPanel, &QGroupBox::toggled, m_numbers, &QWidget::setVisible);
+    connect(m_numbersPanel, &QGroupBox::toggled, this, &DevicePage::setNumbersExpanded);
+    v->addWidget(m_numbersPanel);
+    v->addStretch(1); // a collapsed panel leaves its room empty below, not inside it
     m_numbersPanel->setChecked(false);
-    m_numbers->setVisible(false);
-    v->addWidget(m_numbersPanel, 1);
+    setNumbersExpanded(false);
 
     connect(m_lines, &QButtonGroup::idClicked, this, &DevicePage::RadioGr_SelectLineClick);
     connect(m_modes, &QButtonGroup::idClicked, this, &DevicePage::RadioGr_SelectModeClick);
@@ -84,14 +89,50 @@ DevicePage::DevicePage(RecorderClient& client, QWidget* parent) : QWidget(parent
             [this](QListWidgetItem* item) { setActiveTelNum(m_numbers->row(item)); });
     connect(m_send, &QPushButton::clicked, this,
             [this] { m_client.postSendCommand(int(link::CommandCode::NewMode)); });
+    // The device answers only with its next data: the status line says what went out.
+    connect(&m_client, &RecorderClient::commandSent, this, [this](int code) {
+        if (code == int(link::CommandCode::NewMode)) Q_EMIT statusMessage(sentText());
+    });
+}
+
+void DevicePage::setNumbersExpanded(bool expanded) {
+    m_numbers->setVisible(expanded);
+    const int panel = m_layout->indexOf(m_numbersPanel);
+    m_layout->setStretch(panel, expanded ? 1 : 0);
+    m_layout->setStretch(panel + 1, expanded ? 0 : 1);
+}
+
+QString DevicePage::sentText() const {
+    const int line = m_client.selectedLine;
+    const int tz = m_client.CurrentTz;
+    const int mode = tz >= 0 && tz < 5 && line >= 0 && line < 4 ? m_client.ModeTable[size_t(tz)][size_t(line)] : -1;
+    const QAbstractButton* modeButton = m_modes->button(mode);
+    QString text = QStringLiteral("Üzemmód elküldve: Vonal %1, %2")
+                       .arg(line + 1)
+                       .arg(modeButton ? modeButton->text() : QString::number(mode));
+    if (mode == 3) text += QStringLiteral(", %1").arg(m_client.TelNums.value(m_client.activeTelNum));
+    return text;
+}
+
+bool DevicePage::selectFirstLine() {
+    if (m_lines->checkedId() >= 0) return false;
+    for (QAbstractButton* b : m_lines->buttons()) {
+        if (!b->isEnabled()) continue;
+        b->setChecked(true);
+        RadioGr_SelectLineClick(m_lines->id(b));
+        return true;
+    }
+    return false;
 }
 
 void DevicePage::showAccess(quint32 mask, bool sendCommand) {
     MaskToButtons(m_lines, mask & 15u, 0);
     m_send->setEnabled(sendCommand);
+    if (selectFirstLine() && !m_client.TelNums.isEmpty()) ShowTelNums();
 }
 
 void DevicePage::ShowTelNums() {
+    selectFirstLine();
     {
         const QSignalBlocker quiet(m_numbers); // emptying the list is no choice of the user
         m_numbers->clear();
@@ -103,6 +144,14 @@ void DevicePage::ShowTelNums() {
     if (tz >= 0 && tz < 5 && line >= 0 && line < 4) wanted = m_client.ActMsdTable[size_t(line)][size_t(tz)];
     // The kept or reported index may name a number the new list does not hold.
     setActiveTelNum(link::activeTelNumWithin(wanted, m_numbers->count()));
+    // The device's new data: the chosen line shows its mode from them.
+    if (tz >= 0 && tz < 5 && line >= 0 && line < 4) {
+        const int mode = m_client.ModeTable[size_t(tz)][size_t(line)];
+        if (QAbstractButton* b = m_modes->button(mode)) {
+            b->setChecked(true);
+            m_client.selectedMode = mode;
+        }
+    }
 }
 
 void DevicePage::setActiveTelNum(int row) {
@@ -133,6 +182,7 @@ void DevicePage::RadioGr_SelectLineClick(int line) {
     if (QAbstractButton* b = m_modes->button(mode)) {
         b->setChecked(true);
         m_client.selectedMode = mode;
+        m_numbersPanel->setChecked(mode == 3); // a forwarding line shows its numbers
     }
 }
 

@@ -6,6 +6,7 @@
 
 class QButtonGroup;
 class QGroupBox;
+class QVBoxLayout;
 class QListWidget;
 class QPushButton;
 
@@ -26,13 +27,26 @@ class DevicePage : public QWidget {
     void RadioGr_SelectLineClick(int line);
     void RadioGr_SelectModeClick(int mode);
 
+    // What the status line says once a mode change has gone to the device.
+    QString sentText() const;
+
+  Q_SIGNALS:
+    void statusMessage(const QString& text);
+
   private:
+    // With no line chosen yet, the first line the user may see is chosen, so that its
+    // mode and its active forwarding number are shown from the start.
+    bool selectFirstLine();
+    void showLineMode(int line);
+    void setNumbersExpanded(bool expanded);
+
     RecorderClient& m_client;
     QPushButton* m_send = nullptr;
     QButtonGroup* m_modes = nullptr;
     QButtonGroup* m_lines = nullptr;
     QGroupBox* m_numbersPanel = nullptr;
     QListWidget* m_numbers = nullptr;
+    QVBoxLayout* m_layout = nullptr;
 };
 
 } // namespace drevan

@@ -121,11 +121,15 @@ LoginDialog::LoginDialog(const QString& password, bool autoLogin, QWidget* paren
     v->addLayout(row);
     m_input = new QLineEdit(password, this);
     m_input->setObjectName(QStringLiteral("Input"));
+    text->setBuddy(m_input);
+    m_input->setAccessibleName(text->text());
+    m_input->setToolTip(QStringLiteral("Jelszó"));
     m_input->setEchoMode(QLineEdit::Password);
     text->setBuddy(m_input); // the prompt names the field for screen readers
     v->addWidget(m_input);
     m_auto = new QCheckBox(QStringLiteral("Automatikus bejelentkezés"), this);
     m_auto->setObjectName(QStringLiteral("Verification"));
+    m_auto->setToolTip(QStringLiteral("A következő indításkor a program magától bejelentkezik"));
     m_auto->setChecked(autoLogin);
     v->addWidget(m_auto);
     auto* buttons = new QDialogButtonBox(this);

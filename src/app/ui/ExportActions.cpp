@@ -2,6 +2,7 @@
 
 #include "app/core/RecorderClient.h"
 #include "app/ui/ErrorHandler.h"
+#include "app/ui/Glyphs.h"
 #include "calls/CallListModel.h"
 #include "export/CallListTable.h"
 #include "platform/Clock.h"
@@ -149,27 +150,31 @@ QGroupBox* ExportActions::buildSettingsBox(QWidget* parent) {
         // The row's label is the form's, not the field's buddy: name the field itself, or
         // a screen reader announces it by the group's title.
         edit->setAccessibleName(label);
-        auto* button = new QPushButton(QStringLiteral("..."), box);
+        edit->setToolTip(label);
+        auto* button = new QPushButton(glyphIcon(Glyph::Folder), QStringLiteral("..."), box);
         button->setObjectName(buttonName);
-        button->setToolTip(label);
-        button->setAccessibleName(label);
+        button->setToolTip(QStringLiteral("%1: mappa kiválasztása").arg(label));
+        button->setAccessibleName(button->toolTip());
         connect(button, &QPushButton::clicked, this, handler);
         auto* row = new QHBoxLayout;
         row->addWidget(edit, 1);
         row->addWidget(button);
         form->addRow(label, row);
     };
-    auto check = [&](QCheckBox*& cb, const QString& name, const QString& text) {
+    auto check = [&](QCheckBox*& cb, const QString& name, const QString& text, const QString& hint) {
         cb = new QCheckBox(text, box);
         cb->setObjectName(name);
+        cb->setToolTip(hint);
         form->addRow(QString(), cb);
     };
     folderRow(m_xlsFolder, QStringLiteral("Edit_xls"), QStringLiteral("Btt_dirxls"),
               QStringLiteral("XLS alapértelmezett mentési helye"), &ExportActions::Btt_dirxlsClick);
-    check(m_openXls, QStringLiteral("CheckBox_XLSopen"), QStringLiteral("XLS megnyitása mentés után"));
+    check(m_openXls, QStringLiteral("CheckBox_XLSopen"), QStringLiteral("XLS megnyitása mentés után"),
+          QStringLiteral("A mentett munkafüzet megnyitása a hozzá rendelt programmal"));
     folderRow(m_docFolder, QStringLiteral("Edit_doc"), QStringLiteral("Btt_dirdoc"),
               QStringLiteral("DOC alapértelmezett mentési helye"), &ExportActions::Btt_dirdocClick);
-    check(m_openDoc, QStringLiteral("CheckBox_DOCopen"), QStringLiteral("DOC megnyitása mentés után"));
+    check(m_openDoc, QStringLiteral("CheckBox_DOCopen"), QStringLiteral("DOC megnyitása mentés után"),
+          QStringLiteral("A mentett dokumentum megnyitása a hozzá rendelt programmal"));
     const ExportSettings defaults = defaultExportSettings();
     m_xlsFolder->setText(defaults.toXLS);
     m_docFolder->setText(defaults.toDOC);

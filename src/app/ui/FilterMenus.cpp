@@ -2,6 +2,7 @@
 
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -101,6 +102,8 @@ DateRangePopup::DateRangePopup(QWidget* parent) : QMenu(parent) {
     DateToLabel = makeTitle(QStringLiteral("DateToLabel"), QStringLiteral("Záró dátum"), this);
     DatetoSelector = makePicker(QStringLiteral("DatetoSelector"), QDate(2030, 1, 1), this);
     DatetoSelector->setAccessibleName(QStringLiteral("Záró dátum"));
+    DateFromSelector->setToolTip(DateFromLabel->text());
+    DatetoSelector->setToolTip(DateToLabel->text());
     addControl(this, DateFromLabel);
     addControl(this, DateFromSelector);
     addSeparator();
@@ -113,9 +116,11 @@ DateRangePopup::DateRangePopup(QWidget* parent) : QMenu(parent) {
     closeButton = new QPushButton(QStringLiteral("Bezár"), bar);
     closeButton->setObjectName(QStringLiteral("ButtonClose"));
     closeButton->setProperty("Tag", 0);
+    closeButton->setToolTip(QStringLiteral("Bezárás a szűrés módosítása nélkül"));
     applyButton = new QPushButton(QStringLiteral("Beállít"), bar);
     applyButton->setObjectName(QStringLiteral("ButtonApply"));
     applyButton->setProperty("Tag", 1);
+    applyButton->setToolTip(QStringLiteral("A dátumtartomány beállítása (Enter)"));
     layout->addWidget(closeButton);
     layout->addWidget(applyButton);
     addControl(this, bar);
@@ -124,6 +129,14 @@ DateRangePopup::DateRangePopup(QWidget* parent) : QMenu(parent) {
         close();
         Q_EMIT applyClicked();
     });
+}
+
+void DateRangePopup::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        applyButton->click();
+        return;
+    }
+    QMenu::keyPressEvent(event);
 }
 
 } // namespace drevan

@@ -32,6 +32,10 @@ public:
     QPushButton* applyButton = nullptr; // "Beállít", tag 1
 Q_SIGNALS:
     void applyClicked();
+
+protected:
+    // Enter sets the range, as "Beállít" does; Esc closes, as "Bezár" does.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace drevan

@@ -1,6 +1,7 @@
 #include "app/ui/FilterPanel.h"
 
 #include "app/ui/FilterMenus.h"
+#include "app/ui/Glyphs.h"
 #include "app/ui/WidgetHelpers.h"
 #include "calls/CallFilter.h"
 #include "calls/CallList.h"
@@ -16,11 +17,17 @@ FilterPanel::FilterPanel(calls::CallList& list, QWidget* parent) : QWidget(paren
     setObjectName(QStringLiteral("FilterPanel"));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
-    m_daysButton = makeButton(QStringLiteral("Button_FilterDays"));
-    m_directionButton = makeButton(QStringLiteral("Button_FilterType"));
-    m_linesButton = makeButton(QStringLiteral("Button_FilterLine"));
-    m_operatorsButton = makeButton(QStringLiteral("Button_FilterOp"));
-    m_dateButton = makeButton(QStringLiteral("Button_FilterDate"));
+    // The five captions all start as "Mind": the glyph and the hint tell them apart.
+    m_daysButton = makeButton(QStringLiteral("Button_FilterDays"), Glyph::Days,
+                              QStringLiteral("Szűrés nap szerint"));
+    m_directionButton = makeButton(QStringLiteral("Button_FilterType"), Glyph::Direction,
+                                   QStringLiteral("Szűrés irány szerint"));
+    m_linesButton = makeButton(QStringLiteral("Button_FilterLine"), Glyph::Line,
+                               QStringLiteral("Szűrés vonal szerint"));
+    m_operatorsButton = makeButton(QStringLiteral("Button_FilterOp"), Glyph::Operator,
+                                   QStringLiteral("Szűrés operátor szerint"));
+    m_dateButton = makeButton(QStringLiteral("Button_FilterDate"), Glyph::DateRange,
+                              QStringLiteral("Szűrés dátumtartományra"));
     for (QToolButton* b : {m_daysButton, m_directionButton, m_linesButton, m_operatorsButton, m_dateButton})
         v->addWidget(b);
 
@@ -44,15 +51,24 @@ FilterPanel::FilterPanel(calls::CallList& list, QWidget* parent) : QWidget(paren
     connect(&m_list, &calls::CallList::filterStateChanged, this, &FilterPanel::syncFromFilter);
 }
 
-QToolButton* FilterPanel::makeButton(const QString& name) {
+QToolButton* FilterPanel::makeButton(const QString& name, Glyph glyph, const QString& hint) {
     auto* b = new QToolButton(this);
     b->setObjectName(name);
-    b->setText(QStringLiteral("Mind"));
+    b->setIcon(glyphIcon(glyph));
+    b->setToolTip(hint);
     b->setProperty("Tag", 0);
     b->setPopupMode(QToolButton::MenuButtonPopup);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    b->setFocusPolicy(Qt::StrongFocus);
+    setCaption(b, QStringLiteral("Mind"));
     return b;
+}
+
+void FilterPanel::setCaption(QToolButton* button, const QString& caption) {
+    button->setText(caption);
+    // A screen reader says which filter it is and what it is set to.
+    button->setAccessibleName(button->toolTip() + QStringLiteral(": ") + caption);
 }
 
 void FilterPanel::showDateRange() {
@@ -126,7 +142,7 @@ void FilterPanel::syncFromFilter() {
         {m_daysButton, calls::FilterButton::Days},
         {m_dateButton, calls::FilterButton::Date}};
     for (const auto& [b, kind] : buttons) {
-        b->setText(f.caption(kind));
+        setCaption(b, f.caption(kind));
         b->setProperty("Tag", f.tag(kind));
     }
     const std::pair<QMenu*, calls::FilterMenu> menus[] = {{m_linesMenu, calls::FilterMenu::Lines},

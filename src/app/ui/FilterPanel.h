@@ -11,6 +11,7 @@ class QToolButton;
 namespace drevan {
 
 class DateRangePopup;
+enum class Glyph;
 namespace calls {
 class CallList;
 }
@@ -38,7 +39,8 @@ class FilterPanel : public QWidget {
     void syncFromFilter();
 
   private:
-    QToolButton* makeButton(const QString& name);
+    QToolButton* makeButton(const QString& name, Glyph glyph, const QString& hint);
+    static void setCaption(QToolButton* button, const QString& caption);
     void showDateRange();
 
     calls::CallList& m_list;

@@ -1,6 +1,7 @@
 #include "app/ui/FoldersPage.h"
 
 #include "app/ui/ExportActions.h"
+#include "platform/TextMetrics.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -9,6 +10,19 @@
 
 namespace drevan {
 
+namespace {
+constexpr int kPathRows = 12;
+constexpr int kDesignRowHeight = 18;
+} // namespace
+
+QStringList FoldersPage::pathRowLabels() {
+    // In the order the active set is shown: program, system, master and slave data,
+    // phone book, lost calls, master and slave recordings, and the set's kind.
+    return {QStringLiteral("Program"),       QStringLiteral("Rendszer"),     QStringLiteral("Master adatok"),
+            QStringLiteral("Slave adatok"),  QStringLiteral("Telefonkönyv"), QStringLiteral("Nem fogadott"),
+            QStringLiteral("Master hangok"), QStringLiteral("Slave hangok"), QStringLiteral("Készlet")};
+}
+
 FoldersPage::FoldersPage(ExportActions& exports, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Page_Settings"));
     auto* v = new QVBoxLayout(this);
@@ -16,19 +30,42 @@ FoldersPage::FoldersPage(ExportActions& exports, QWidget* parent) : QWidget(pare
 
     auto* pathBox = new QGroupBox(QStringLiteral("Rendszerkönyvtárak"), this);
     auto* pv = new QVBoxLayout(pathBox);
-    m_paths = new QTableWidget(12, 2, pathBox);
+    m_paths = new QTableWidget(kPathRows, 2, pathBox);
     m_paths->setObjectName(QStringLiteral("PathGrid"));
+    m_paths->setAccessibleName(QStringLiteral("Rendszerkönyvtárak"));
     m_paths->horizontalHeader()->hide();
     m_paths->verticalHeader()->hide();
-    m_paths->setColumnWidth(0, 80);
-    m_paths->setColumnWidth(1, 266);
-    for (int r = 0; r < 12; ++r)
-        m_paths->setRowHeight(r, 18);
-    m_paths->verticalHeader()->setMinimumSectionSize(18);
-    m_paths->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_paths->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_paths->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_paths->setWordWrap(false);
+    // A long folder keeps its start and its end in view: the drive or share and the
+    // folder's own name. The whole path is the cell's tooltip.
+    m_paths->setTextElideMode(Qt::ElideMiddle);
+
+    const QStringList labels = pathRowLabels();
+    int labelWidth = 80;
+    for (int r = 0; r < kPathRows; ++r) {
+        auto* label = new QTableWidgetItem(labels.value(r));
+        label->setFlags(Qt::ItemIsEnabled);
+        label->setBackground(palette().button());
+        m_paths->setItem(r, 0, label);
+        m_paths->setItem(r, 1, new QTableWidgetItem);
+        labelWidth = std::max(labelWidth, m_paths->fontMetrics().horizontalAdvance(labels.value(r)) + 12);
+    }
+    m_paths->setColumnWidth(0, labelWidth);
+    m_paths->setColumnWidth(1, 266);
+    m_paths->horizontalHeader()->setStretchLastSection(true); // the paths take the page's width
+    const int rowHeight = std::max(kDesignRowHeight, accentSafeLineHeight(m_paths->fontMetrics()));
+    m_paths->verticalHeader()->setMinimumSectionSize(rowHeight);
+    m_paths->verticalHeader()->setDefaultSectionSize(rowHeight);
+    m_paths->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_paths->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_paths->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Every row in view: the table shows the folders, nothing to scroll for.
+    m_paths->setFixedHeight(kPathRows * rowHeight + 2 * m_paths->frameWidth());
     pv->addWidget(m_paths);
-    v->addWidget(pathBox, 1);
+    v->addWidget(pathBox);
+    v->addStretch(1);
 }
 
 void FoldersPage::showPathRows(const QStringList& rows) {
@@ -39,6 +76,7 @@ void FoldersPage::showPathRows(const QStringList& rows) {
             m_paths->setItem(r, 1, item);
         }
         item->setText(rows.value(r));
+        item->setToolTip(rows.value(r));
     }
 }
 

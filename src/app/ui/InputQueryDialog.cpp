@@ -32,6 +32,9 @@ bool InputQueryDialog(const QString& caption, const QString& prompt, QString& va
 
     auto* edit = new QLineEdit(&dlg);
     edit->setObjectName(QStringLiteral("Edit"));
+    edit->setAccessibleName(prompt);
+    edit->setToolTip(prompt);
+    label->setBuddy(edit);
     edit->setMaxLength(255);
     edit->setText(value);
     label->setBuddy(edit); // the prompt names the field for screen readers

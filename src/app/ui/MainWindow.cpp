@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -97,6 +98,14 @@ void MainWindow::showEvent(QShowEvent* event) {
     m_exports->showSettings();
 }
 
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        m_player->controller().togglePlay();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     m_client->FormCloseQuery();
     if (m_client->isLongStepRunning()) {
@@ -131,6 +140,7 @@ QWidget* MainWindow::buildNavBar() {
     m_player = new PlayerPanel(panel0);
     v0->addWidget(m_player);
     auto* picture = new QLabel(panel0);
+    picture->setAccessibleName(QStringLiteral("Lejátszás"));
     picture->setObjectName(QStringLiteral("Image1"));
     picture->setPixmap(style()->standardIcon(QStyle::SP_MediaVolume).pixmap(48, 48));
     picture->setAlignment(Qt::AlignCenter);
@@ -197,6 +207,7 @@ void MainWindow::buildPages() {
     m_pages->addWidget(new InfoPage(m_pages));
 
     m_devicePage = new DevicePage(*m_client, m_pages);
+    connect(m_devicePage, &DevicePage::statusMessage, this, &MainWindow::showMessage);
     m_pages->addWidget(m_devicePage);
 
     m_lostModel = std::make_unique<book::LostCallsModel>(&m_client->lostCalls());

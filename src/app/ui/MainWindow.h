@@ -112,6 +112,8 @@ class MainWindow : public QMainWindow, public ClientView {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    // Space that no control took (no text field, button or list has it) plays or stops.
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:

@@ -66,6 +66,8 @@ PlayerPanel::PlayerPanel(QWidget* parent, std::unique_ptr<media::AudioOutput> ou
 
     // A click on the waveform seeks as a click on the progress bar does: only while playing.
     m_waveform = new WaveformView(this);
+    m_waveform->setAccessibleName(QStringLiteral("Hullámforma"));
+    m_waveform->setToolTip(QStringLiteral("A felvétel hullámformája; lejátszás közben kattintással ugrik"));
     v->addWidget(m_waveform);
     connect(m_waveform, &WaveformView::seekRequested, this, [this](double fraction) {
         if (m_controller->isPlaying())
@@ -129,7 +131,10 @@ void PlayerPanel::showState() {
     if (!m_time) return;
     m_time->setText(m_controller->timeText());
     if (m_filtering) return;
-    const int maximum = int(std::min<qint64>(m_controller->progressMaximum(), INT_MAX));
+    // Before any recording has a length the panel keeps its scale of 100: a bar of
+    // range 0..0 would show the busy animation.
+    const qint64 length = m_controller->progressMaximum();
+    const int maximum = length > 0 ? int(std::min<qint64>(length, INT_MAX)) : 100;
     if (m_progress->maximum() != maximum) m_progress->setRange(0, maximum);
     m_progress->setValue(int(std::min<qint64>(m_controller->progressPosition(), maximum)));
 }

@@ -4,12 +4,14 @@
 #include "book/LostCalls.h"
 #include "book/PhoneBook.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -67,6 +69,10 @@ void setUpGrid(QTableView* view) {
     view->verticalHeader()->setDefaultSectionSize(Grid::DefaultRowHeight);
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->setContextMenuPolicy(Qt::NoContextMenu);
+    // The corner above the fixed column selects nothing here; it is still a button to
+    // assistive tools, so it carries a name.
+    view->setCornerButtonEnabled(false);
+    if (auto* corner = view->findChild<QAbstractButton*>()) corner->setAccessibleName(QStringLiteral("Sarok"));
 }
 
 } // namespace
@@ -81,6 +87,21 @@ void GridTableView::commitPendingEdit() {
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+}
+
+void GridTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    const QModelIndex current = currentIndex();
+    int lastColumn = -1;
+    for (int c = model() ? model()->columnCount() - 1 : -1; c >= 0 && lastColumn < 0; --c)
+        if (!isColumnHidden(c)) lastColumn = c;
+    if (hint != QAbstractItemDelegate::EditNextItem || !current.isValid() || current.column() != lastColumn) {
+        QTableView::closeEditor(editor, hint);
+        return;
+    }
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    const int row = current.row() + 1;
+    const int firstColumn = horizontalHeader()->logicalIndex(horizontalHeader()->visualIndexAt(0));
+    if (row < model()->rowCount() && firstColumn >= 0) setCurrentIndex(model()->index(row, firstColumn));
 }
 
 void GridTableView::keyPressEvent(QKeyEvent* event) {
@@ -101,8 +122,11 @@ GridSearchBar::GridSearchBar(QTableView* view, int modelColumn, std::function<in
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("SearchEdit"));
     m_edit->setClearButtonEnabled(true);
-    m_edit->setAccessibleName(QStringLiteral("Keresett szöveg"));
-    m_edit->setToolTip(QStringLiteral("Keresett szöveg (Enter: következö találat)"));
+    const QString where = modelColumn < 0 ? QStringLiteral("Keresés a kijelölt oszlopban")
+                                          : QStringLiteral("Keresés a telefonszámok között");
+    m_edit->setAccessibleName(where);
+    m_edit->setToolTip(where + QStringLiteral(" (Enter: következö találat; Ctrl+F)"));
+    m_edit->setPlaceholderText(where);
     // The clear button is the line edit's own icon button: a screen reader needs its name too.
     for (QToolButton* clear : m_edit->findChildren<QToolButton*>()) {
         clear->setAccessibleName(QStringLiteral("Keresett szöveg törlése"));
@@ -114,12 +138,21 @@ GridSearchBar::GridSearchBar(QTableView* view, int modelColumn, std::function<in
     auto* previous = new QPushButton(QStringLiteral("Elözö"), this);
     previous->setObjectName(QStringLiteral("SearchPrevious"));
     previous->setToolTip(QStringLiteral("Elözö találat"));
+    // Only the bar of the page in view answers: a hidden page's shortcut is off.
+    auto* findKeys = new QShortcut(QKeySequence::Find, this);
+    findKeys->setContext(Qt::WindowShortcut);
+    connect(findKeys, &QShortcut::activated, this, &GridSearchBar::focusSearch);
     h->addWidget(m_edit, 1);
     h->addWidget(next);
     h->addWidget(previous);
     connect(next, &QPushButton::clicked, this, &GridSearchBar::findNext);
     connect(previous, &QPushButton::clicked, this, &GridSearchBar::findPrevious);
     connect(m_edit, &QLineEdit::returnPressed, this, &GridSearchBar::findNext);
+}
+
+void GridSearchBar::focusSearch() {
+    m_edit->setFocus(Qt::ShortcutFocusReason);
+    m_edit->selectAll();
 }
 
 void GridSearchBar::find(bool forward) {
@@ -144,6 +177,7 @@ TelBookPage::TelBookPage(PhoneBookModel* model, QWidget* parent) : QWidget(paren
                          QStringLiteral("a híváslistában található  telefonszámokhoz  adhat nevet és címet"), this));
     m_view = new GridTableView(this);
     m_view->setObjectName(QStringLiteral("StringGrid_telbook"));
+    m_view->setAccessibleName(QStringLiteral("Telefonkönyv"));
     setUpGrid(m_view);
     m_view->setModel(model);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -209,6 +243,7 @@ LostCallsPage::LostCallsPage(LostCallsModel* model, QWidget* parent) : QWidget(p
 
     m_view = new QTableView(this);
     m_view->setObjectName(QStringLiteral("StringGrid_LostCalls"));
+    m_view->setAccessibleName(QStringLiteral("Nem fogadott hívások"));
     setUpGrid(m_view);
     m_view->setModel(model);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);

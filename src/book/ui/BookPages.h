@@ -28,6 +28,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Enter in the last column ends the edit and goes on to the next row's first cell
+    // without opening it: the number there is not put up for overwriting.
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 };
 
 // Search box with "Következö" and "Elözö" under a grid: finds the next or previous row
@@ -39,6 +42,8 @@ public:
     // a negative `modelColumn` the bar searches the column of the current cell.
     GridSearchBar(QTableView* view, int modelColumn, std::function<int(const QString&, int, int, bool)> find,
                   QWidget* parent = nullptr);
+    // Ctrl+F, while the bar is in view, puts the cursor into its box.
+    void focusSearch();
     QLineEdit* edit() const { return m_edit; }
 
 public Q_SLOTS:

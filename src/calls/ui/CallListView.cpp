@@ -1,9 +1,49 @@
 #include "calls/ui/CallListView.h"
 
+#include "calls/CallDate.h"
+#include "calls/RecordLine.h"
+
+#include <QDate>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableView>
 
 namespace drevan::calls {
+
+namespace {
+
+// The widest text a column usually holds; empty for the columns sized otherwise.
+QStringList sampleTexts(int column) {
+    switch (column) {
+    case ColDate: return {formatCallDate(QDate(2000, 12, 28))};
+    case ColTime: return {QStringLiteral("00:00:00")};
+    case ColNumber: return {QStringLiteral("+36000000000"), unknownNumberText()};
+    case ColOperator: return {QStringLiteral("00")};
+    case ColDirection: return {incomingText(), outgoingText()};
+    case ColPort: return {QStringLiteral("0")};
+    default: return {};
+    }
+}
+
+} // namespace
+
+int fittedColumnWidth(const QTableView* view, int column) {
+    if (column == ColAddress) return CallListModel::columnWidth(column);
+    const QHeaderView* header = view->horizontalHeader();
+    const QStyle* style = view->style();
+    // A cell's text has the focus frame's margin and one pixel on each side.
+    const int cellMargin = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 4;
+    // The header keeps room for the sort arrow, whichever column is sorted.
+    const int headerMargin = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
+                             style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + 4;
+    const QFontMetrics cells = view->fontMetrics();
+    int width = header->fontMetrics().horizontalAdvance(CallListModel::columnHeader(column)) + headerMargin;
+    if (column == ColName) width = std::max(width, 14 * cells.averageCharWidth());
+    for (const QString& sample : sampleTexts(column))
+        width = std::max(width, cells.horizontalAdvance(sample) + cellMargin);
+    if (column == ColIndicator) width = CallListModel::columnWidth(column);
+    return width;
+}
 
 void CallRowDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
@@ -24,11 +64,17 @@ void setupCallListView(QTableView* view, CallListModel* model) {
 
     QHeaderView* header = view->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
+    // The list's design widths add up to more than the page has beside the navigation
+    // bar: the columns of short, fixed-form texts get what their texts need, and the
+    // address takes whatever width the window gives (the user still sizes the others,
+    // and the exports take the widths as shown).
     for (int c = 0; c < ColumnCount; ++c) {
-        view->setColumnWidth(c, CallListModel::columnWidth(c));
+        view->setColumnWidth(c, fittedColumnWidth(view, c));
         view->setColumnHidden(c, CallListModel::columnHiddenAtStart(c));
     }
     header->setSectionResizeMode(ColIndicator, QHeaderView::Fixed);
+    header->setSectionResizeMode(ColAddress, QHeaderView::Stretch);
+    header->setStretchLastSection(false);
     header->setSortIndicatorShown(true);
     header->setSortIndicator(model->sortColumn(), model->sortOrder());
     view->setSortingEnabled(true);
