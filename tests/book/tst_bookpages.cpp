@@ -17,7 +17,8 @@ using namespace drevan::book;
 namespace {
 QStringList labelTexts(QWidget* w) {
     QStringList out;
-    for (auto* l : w->findChildren<QLabel*>()) out << l->text();
+    for (auto* l : w->findChildren<QLabel*>())
+        out << l->text();
     return out;
 }
 // Types into the current cell as a user does: the first key opens the editor, the rest
@@ -31,16 +32,19 @@ QWidget* typeIntoGrid(GridTableView* view, const QString& ascii) {
 
 QStringList buttonTexts(QWidget* w) {
     QStringList out;
-    for (auto* b : w->findChildren<QPushButton*>()) out << b->text();
+    for (auto* b : w->findChildren<QPushButton*>())
+        out << b->text();
     return out;
 }
 } // namespace
 
 class TestBookPages : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void telBookLooks();
     void enterMovesOn();
+    void enterInAnEditor_data();
+    void enterInAnEditor();
     void noRowInsertOrDelete();
     void showClearsChangedAndBackCommits();
     void programUseCommitsOpenEdit();
@@ -61,7 +65,8 @@ void TestBookPages::telBookLooks() {
     QCOMPARE(back->toolTip(), QStringLiteral("Vissza"));
     const QStringList labels = labelTexts(&page);
     QVERIFY(labels.contains(QStringLiteral("Telefonkönyv")));
-    QVERIFY(labels.contains(QStringLiteral("a híváslistában található  telefonszámokhoz  adhat nevet és címet")));
+    QVERIFY(
+        labels.contains(QStringLiteral("a híváslistában található  telefonszámokhoz  adhat nevet és címet")));
     const QStringList buttons = buttonTexts(&page);
     QVERIFY(buttons.contains(QStringLiteral("Következö")));
     QVERIFY(buttons.contains(QStringLiteral("Elözö")));
@@ -89,6 +94,52 @@ void TestBookPages::enterMovesOn() {
     QCOMPARE(book.cell(1, 2), QStringLiteral("Kiss"));
     QCOMPARE(view->currentIndex(), model.index(1, 1));
     QVERIFY(book.TBookChanged());
+}
+
+// Enter in an open editor commits it; inside a row the next cell opens for typing, after
+// the last column the cursor goes to the next row's number without opening it, so that
+// the next keystroke does not overwrite a number the user never meant to touch.
+void TestBookPages::enterInAnEditor_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("nextRow");
+    QTest::addColumn<int>("nextColumn");
+    QTest::addColumn<bool>("nextOpen");
+    QTest::newRow("number: the name opens") << 0 << 0 << 0 << 1 << true;
+    QTest::newRow("name: the address opens") << 1 << 0 << 0 << 2 << true;
+    QTest::newRow("address: the next row's number, closed") << 2 << 0 << 1 << 0 << false;
+    QTest::newRow("address of the last row: stays, closed") << 2 << -1 << -1 << 2 << false;
+}
+
+void TestBookPages::enterInAnEditor() {
+    QFETCH(int, column);
+    QFETCH(int, row);
+    QFETCH(int, nextRow);
+    QFETCH(int, nextColumn);
+    QFETCH(bool, nextOpen);
+    PhoneBook book;
+    book.insertNumberAtTop(QStringLiteral("0611"));
+    book.insertNumberAtTop(QStringLiteral("0622"));
+    PhoneBookModel model(&book);
+    model.flushPendingRows();
+    TelBookPage page(&model);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    GridTableView* view = page.grid();
+    const int rows = model.rowCount();
+    if (row < 0) row = rows - 1; // -1: the last row
+    if (nextRow < 0) nextRow = rows - 1;
+    view->setFocus();
+    view->setCurrentIndex(model.index(row, column));
+    QWidget* editor = typeIntoGrid(view, QStringLiteral("Xy"));
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(book.cell(column + 1, row + 1), QStringLiteral("Xy")); // cell(column, row)
+    QCOMPARE(view->currentIndex(), model.index(nextRow, nextColumn));
+    QCOMPARE(view->isEditing(), nextOpen);
+    auto* open = qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
+    QCOMPARE(open != nullptr, nextOpen);
+    if (nextRow != row) QCOMPARE(book.cell(1, nextRow + 1), QStringLiteral("0611")); // untouched
 }
 
 void TestBookPages::noRowInsertOrDelete() {
@@ -156,7 +207,8 @@ void TestBookPages::columnsResize() {
 
 void TestBookPages::telBookSearch() {
     PhoneBook book;
-    for (const char* n : {"+36 30 111", "+36 20 222", "+36 30 333"}) book.insertNumberAtTop(QString::fromLatin1(n));
+    for (const char* n : {"+36 30 111", "+36 20 222", "+36 30 333"})
+        book.insertNumberAtTop(QString::fromLatin1(n));
     PhoneBookModel model(&book);
     TelBookPage page(&model);
     page.searchBar()->edit()->setText(QStringLiteral("36 30"));
@@ -201,10 +253,12 @@ void TestBookPages::lostCallsSortAndSearch() {
     LostCallsModel model(&lost);
     LostCallsPage page(&model);
     page.show();
-    QVERIFY(lost.loadBytes("2024.01.01;1:00;111;;;2\n2024.01.03;1:00;333;;;1\n2024.01.02;1:00;222;;;3").loaded);
+    QVERIFY(
+        lost.loadBytes("2024.01.01;1:00;111;;;2\n2024.01.03;1:00;333;;;1\n2024.01.02;1:00;222;;;3").loaded);
     // A header click on "Vonal" sorts on it.
     QHeaderView* header = page.grid()->horizontalHeader();
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(5) + 5, 5));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(5) + 5, 5));
     QCOMPARE(lost.sortColumn(), int(LostCalls::LineColumn));
     QCOMPARE(model.index(0, 5).data().toString(), lost.sortOrder() == Qt::AscendingOrder ? "1" : "3");
     // A reload sorts on the date again, and the indicator follows.

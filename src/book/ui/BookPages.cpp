@@ -21,14 +21,15 @@ namespace {
 
 // Enter in an open editor commits it and opens the next cell.
 class EnterMovesOnDelegate : public QStyledItemDelegate {
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-protected:
+  protected:
     bool eventFilter(QObject* object, QEvent* event) override {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
-            if (auto* editor = qobject_cast<QWidget*>(object); editor && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            if (auto* editor = qobject_cast<QWidget*>(object);
+                editor && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
                 Q_EMIT commitData(editor);
                 Q_EMIT closeEditor(editor, QAbstractItemDelegate::EditNextItem);
                 return true;
@@ -72,7 +73,8 @@ void setUpGrid(QTableView* view) {
     // The corner above the fixed column selects nothing here; it is still a button to
     // assistive tools, so it carries a name.
     view->setCornerButtonEnabled(false);
-    if (auto* corner = view->findChild<QAbstractButton*>()) corner->setAccessibleName(QStringLiteral("Sarok"));
+    if (auto* corner = view->findChild<QAbstractButton*>())
+        corner->setAccessibleName(QStringLiteral("Sarok"));
 }
 
 } // namespace
@@ -100,8 +102,14 @@ void GridTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditH
     }
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     const int row = current.row() + 1;
-    const int firstColumn = horizontalHeader()->logicalIndex(horizontalHeader()->visualIndexAt(0));
-    if (row < model()->rowCount() && firstColumn >= 0) setCurrentIndex(model()->index(row, firstColumn));
+    int firstColumn = -1;
+    for (int v = 0; v < horizontalHeader()->count() && firstColumn < 0; ++v)
+        if (!isColumnHidden(horizontalHeader()->logicalIndex(v)))
+            firstColumn = horizontalHeader()->logicalIndex(v);
+    if (row >= model()->rowCount() || firstColumn < 0) return;
+    const QModelIndex next = model()->index(row, firstColumn);
+    setCurrentIndex(next);
+    scrollTo(next);
 }
 
 void GridTableView::keyPressEvent(QKeyEvent* event) {
@@ -114,8 +122,8 @@ void GridTableView::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
-GridSearchBar::GridSearchBar(QTableView* view, int modelColumn, std::function<int(const QString&, int, int, bool)> find,
-                             QWidget* parent)
+GridSearchBar::GridSearchBar(QTableView* view, int modelColumn,
+                             std::function<int(const QString&, int, int, bool)> find, QWidget* parent)
     : QWidget(parent), m_view(view), m_column(modelColumn), m_find(std::move(find)) {
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(0, 0, 0, 0);
@@ -174,7 +182,8 @@ TelBookPage::TelBookPage(PhoneBookModel* model, QWidget* parent) : QWidget(paren
     setObjectName(QStringLiteral("Page_TelBook"));
     auto* v = new QVBoxLayout(this);
     v->addWidget(heading(QStringLiteral("Telefonkönyv"),
-                         QStringLiteral("a híváslistában található  telefonszámokhoz  adhat nevet és címet"), this));
+                         QStringLiteral("a híváslistában található  telefonszámokhoz  adhat nevet és címet"),
+                         this));
     m_view = new GridTableView(this);
     m_view->setObjectName(QStringLiteral("StringGrid_telbook"));
     m_view->setAccessibleName(QStringLiteral("Telefonkönyv"));
@@ -214,7 +223,8 @@ TelBookPage::TelBookPage(PhoneBookModel* model, QWidget* parent) : QWidget(paren
 void TelBookPage::applyColumnWidths() {
     const Grid& g = m_model->book()->grid();
     m_view->verticalHeader()->setFixedWidth(g.colWidth(0));
-    for (int c = 1; c < g.colCount(); ++c) m_view->setColumnWidth(c - 1, g.colWidth(c));
+    for (int c = 1; c < g.colCount(); ++c)
+        m_view->setColumnWidth(c - 1, g.colWidth(c));
 }
 
 void TelBookPage::showEvent(QShowEvent* event) {
@@ -223,7 +233,9 @@ void TelBookPage::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) Page_TelBookShow();
 }
 
-void TelBookPage::Page_TelBookShow() { m_model->book()->setTBookChanged(false); }
+void TelBookPage::Page_TelBookShow() {
+    m_model->book()->setTBookChanged(false);
+}
 
 void TelBookPage::Button_GotoCallListClick() {
     m_view->commitPendingEdit();
@@ -289,9 +301,12 @@ void LostCallsPage::showSortState() {
 void LostCallsPage::applyColumnWidths() {
     const Grid& g = m_model->lostCalls()->grid();
     m_view->verticalHeader()->setFixedWidth(g.colWidth(0));
-    for (int c = 1; c < g.colCount(); ++c) m_view->setColumnWidth(c - 1, g.colWidth(c));
+    for (int c = 1; c < g.colCount(); ++c)
+        m_view->setColumnWidth(c - 1, g.colWidth(c));
 }
 
-void LostCallsPage::Button_GotoCallistClick() { Q_EMIT backToCallList(); }
+void LostCallsPage::Button_GotoCallistClick() {
+    Q_EMIT backToCallList();
+}
 
 } // namespace drevan::book

@@ -15,13 +15,20 @@ namespace {
 // The widest text a column usually holds; empty for the columns sized otherwise.
 QStringList sampleTexts(int column) {
     switch (column) {
-    case ColDate: return {formatCallDate(QDate(2000, 12, 28))};
-    case ColTime: return {QStringLiteral("00:00:00")};
-    case ColNumber: return {QStringLiteral("+36000000000"), unknownNumberText()};
-    case ColOperator: return {QStringLiteral("00")};
-    case ColDirection: return {incomingText(), outgoingText()};
-    case ColPort: return {QStringLiteral("0")};
-    default: return {};
+    case ColDate:
+        return {formatCallDate(QDate(2000, 12, 28))};
+    case ColTime:
+        return {QStringLiteral("00:00:00")};
+    case ColNumber:
+        return {QStringLiteral("+36000000000"), unknownNumberText()};
+    case ColOperator:
+        return {QStringLiteral("00")};
+    case ColDirection:
+        return {incomingText(), outgoingText()};
+    case ColPort:
+        return {QStringLiteral("0")};
+    default:
+        return {};
     }
 }
 
@@ -38,7 +45,7 @@ int fittedColumnWidth(const QTableView* view, int column) {
                              style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + 4;
     const QFontMetrics cells = view->fontMetrics();
     int width = header->fontMetrics().horizontalAdvance(CallListModel::columnHeader(column)) + headerMargin;
-    if (column == ColName) width = std::max(width, 14 * cells.averageCharWidth());
+    if (column == ColName) width = std::max(width, 11 * cells.averageCharWidth());
     for (const QString& sample : sampleTexts(column))
         width = std::max(width, cells.horizontalAdvance(sample) + cellMargin);
     if (column == ColIndicator) width = CallListModel::columnWidth(column);
