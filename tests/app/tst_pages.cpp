@@ -9,6 +9,7 @@
 #include "app/ui/DevicePage.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/FilterMenus.h"
+#include "app/ui/InputQueryDialog.h"
 #include "app/ui/PlayerPanel.h"
 #include "calls/ListBuilder.h"
 #include "link/Commands.h"
@@ -109,6 +110,8 @@ class TestPages : public QObject {
     void spaceTypesInTextFields();
     void deviceFirstLineAndConfirmation();
     void dateRangeEnterApplies();
+    void dialogKeys_data();
+    void dialogKeys();
 };
 
 // Every button, edit, list and check box on every page (and the navigation bar beside it)
@@ -350,6 +353,70 @@ void TestPages::dateRangeEnterApplies() {
     QTest::keyClick(popup.DateFromSelector, Qt::Key_Return);
     QCOMPARE(applied.count(), 1);
     QVERIFY(!popup.isVisible());
+}
+
+// Enter takes a dialog's main answer, Esc its way out, in every dialog the window opens.
+void TestPages::dialogKeys_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("login, Enter logs in") << "login" << int(Qt::Key_Return) << "login jelszó";
+    QTest::newRow("login, Esc cancels") << "login" << int(Qt::Key_Escape) << "closed";
+    QTest::newRow("connection error, Enter closes") << "error" << int(Qt::Key_Return) << "off-line";
+    QTest::newRow("connection error, Esc closes") << "error" << int(Qt::Key_Escape) << "off-line";
+    QTest::newRow("notice, Enter closes") << "notice" << int(Qt::Key_Return) << "closed";
+    QTest::newRow("notice, Esc closes") << "notice" << int(Qt::Key_Escape) << "closed";
+    QTest::newRow("search, Enter searches") << "query" << int(Qt::Key_Return) << "search 0815";
+    QTest::newRow("search, Esc cancels") << "query" << int(Qt::Key_Escape) << "closed";
+}
+
+void TestPages::dialogKeys() {
+    QFETCH(QString, dialog);
+    QFETCH(int, key);
+    QFETCH(QString, outcome);
+    MainWindow w;
+    QString got = QStringLiteral("open");
+    if (dialog == QLatin1String("query")) {
+        QTimer::singleShot(0, &w, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            QVERIFY(modal);
+            auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("Edit"));
+            QTest::keyClicks(edit, QStringLiteral("0815"));
+            QTest::keyClick(edit, Qt::Key(key));
+        });
+        QString value;
+        got = InputQueryDialog(QStringLiteral("Hívás keresése"),
+                               QStringLiteral("Adja meg a hívás azonosítóját:"), value, &w)
+                  ? QStringLiteral("search ") + value
+                  : QStringLiteral("closed");
+        QCOMPARE(got, outcome);
+        return;
+    }
+    QDialog* d = nullptr;
+    QWidget* focus = nullptr;
+    if (dialog == QLatin1String("login")) {
+        auto* login = new LoginDialog(QStringLiteral("jelszó"), false, &w);
+        connect(login, &LoginDialog::loginClicked, &w,
+                [&](const QString& p, bool) { got = QStringLiteral("login ") + p; });
+        focus = login->input();
+        d = login;
+    } else if (dialog == QLatin1String("error")) {
+        auto* error = new ConnectionErrorDialog(&w);
+        connect(error, &ConnectionErrorDialog::finishedClosing, &w,
+                [&] { got = QStringLiteral("off-line"); });
+        d = error;
+    } else {
+        w.showNotice({QStringLiteral("Hálózati kapcsolat"), QStringLiteral("Elutasított bejelentkezés!"),
+                      QString(), QString(), 0});
+        d = w.noticeWindow();
+    }
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    QApplication::setActiveWindow(d);
+    QTest::keyClick(focus ? focus : (d->focusWidget() ? d->focusWidget() : d), Qt::Key(key));
+    if (got == QLatin1String("open") && !d->isVisible()) got = QStringLiteral("closed");
+    QCOMPARE(got, outcome);
+    QVERIFY(!d->isVisible());
 }
 
 QTEST_MAIN(TestPages)
