@@ -72,7 +72,8 @@ DevicePage::DevicePage(RecorderClient& client, QWidget* parent) : QWidget(parent
     m_numbers->setObjectName(QStringLiteral("Memo_TelNums"));
     m_numbers->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_numbers->setAccessibleName(QStringLiteral("Átirányítás telefonszám"));
-    m_numbers->setToolTip(QStringLiteral("Az aktív számot ► jelöli; kattintással vagy a nyilakkal választható"));
+    m_numbers->setToolTip(
+        QStringLiteral("Az aktív számot ► jelöli; kattintással vagy a nyilakkal választható"));
     m_numbersPanel->setToolTip(QStringLiteral("A számok listájának megjelenítése vagy elrejtése"));
     tv->addWidget(m_numbers);
     connect(m_numbersPanel, &QGroupBox::toggled, this, &DevicePage::setNumbersExpanded);
@@ -105,7 +106,8 @@ void DevicePage::setNumbersExpanded(bool expanded) {
 QString DevicePage::sentText() const {
     const int line = m_client.selectedLine;
     const int tz = m_client.CurrentTz;
-    const int mode = tz >= 0 && tz < 5 && line >= 0 && line < 4 ? m_client.ModeTable[size_t(tz)][size_t(line)] : -1;
+    const int mode =
+        tz >= 0 && tz < 5 && line >= 0 && line < 4 ? m_client.ModeTable[size_t(tz)][size_t(line)] : -1;
     const QAbstractButton* modeButton = m_modes->button(mode);
     QString text = QStringLiteral("Üzemmód elküldve: Vonal %1, %2")
                        .arg(line + 1)

@@ -18,12 +18,12 @@ FilterPanel::FilterPanel(calls::CallList& list, QWidget* parent) : QWidget(paren
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     // The five captions all start as "Mind": the glyph and the hint tell them apart.
-    m_daysButton = makeButton(QStringLiteral("Button_FilterDays"), Glyph::Days,
-                              QStringLiteral("Szűrés nap szerint"));
+    m_daysButton =
+        makeButton(QStringLiteral("Button_FilterDays"), Glyph::Days, QStringLiteral("Szűrés nap szerint"));
     m_directionButton = makeButton(QStringLiteral("Button_FilterType"), Glyph::Direction,
                                    QStringLiteral("Szűrés irány szerint"));
-    m_linesButton = makeButton(QStringLiteral("Button_FilterLine"), Glyph::Line,
-                               QStringLiteral("Szűrés vonal szerint"));
+    m_linesButton =
+        makeButton(QStringLiteral("Button_FilterLine"), Glyph::Line, QStringLiteral("Szűrés vonal szerint"));
     m_operatorsButton = makeButton(QStringLiteral("Button_FilterOp"), Glyph::Operator,
                                    QStringLiteral("Szűrés operátor szerint"));
     m_dateButton = makeButton(QStringLiteral("Button_FilterDate"), Glyph::DateRange,
