@@ -29,6 +29,8 @@ double peak() {
     return statusMiB("VmHWM:");
 }
 
+// The goals: the memory of an unfinished frame goes when the connection closes, and a
+// frame over the limit is dropped rather than held.
 void endlessFrame(qint64 megabytes, qint64 capBytes, const char* label) {
     drevan::link::LineFramer framer;
     framer.setLimits(capBytes, 0);
@@ -52,6 +54,12 @@ void endlessFrame(qint64 megabytes, qint64 capBytes, const char* label) {
                 "+%.0f MiB after the close; frames dropped: %d\n",
                 label, (long long)(fed >> 20), t.elapsed() / 1000.0, during - before,
                 (during - before) * 1048576.0 / double(fed), after - before, dropped);
+    const bool givenBack = after - before <= 2.0; // MiB: what the allocator may keep
+    if (capBytes > 0)
+        std::printf("  goal: the over-limit frame dropped and its memory given back: %s\n",
+                    dropped == 1 && givenBack && during - before <= double(capBytes >> 20) * 2 + 2 ? "met" : "missed");
+    else
+        std::printf("  goal: the memory given back at the close: %s\n", givenBack ? "met" : "missed");
 }
 
 } // namespace
