@@ -14,7 +14,7 @@ Q_DECLARE_METATYPE(drevan::book::ValueType)
 
 class TestBookFormat : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void designState();
     void documentedExampleBytes();
     void recordCount();
@@ -45,20 +45,55 @@ void TestBookFormat::documentedExampleBytes() {
     // Written by hand from the documented byte table; only the ID value is ours.
     const QByteArray idValue = QByteArray::fromHex("0400000100");
     QByteArray expected = QByteArray::fromHex("54504630") + "\x0BTGridPropIO" + QByteArray(1, '\0');
-    expected += "\x08" "ColCount" "\x02\x04";
-    expected += "\x08" "RowCount" "\x02\x02";
-    expected += "\x09" "ColWidths" "\x06\x0E" "30,103,161,268";
-    expected += "\x0A" "RowHeights" "\x06\x05" "22,22";
-    expected += "\x08" "FullGrid" "\x09";
-    expected += "\x02" "ID" + idValue;
+    expected += "\x08"
+                "ColCount"
+                "\x02\x04";
+    expected += "\x08"
+                "RowCount"
+                "\x02\x02";
+    expected += "\x09"
+                "ColWidths"
+                "\x06\x0E"
+                "30,103,161,268";
+    expected += "\x0A"
+                "RowHeights"
+                "\x06\x05"
+                "22,22";
+    expected += "\x08"
+                "FullGrid"
+                "\x09";
+    expected += "\x02"
+                "ID" +
+                idValue;
     expected += QByteArray(2, '\0');
     expected += QByteArray("TPF0\x0BTGridCellIO") + QByteArray(1, '\0');
-    expected += QByteArray("\x03" "Col" "\x02") + QByteArray(1, '\0') + "\x03" "Row" "\x02" + QByteArray(1, '\0');
-    expected += "\x07" "HasProp" "\x08" + QByteArray(2, '\0');
+    expected += QByteArray("\x03"
+                           "Col"
+                           "\x02") +
+                QByteArray(1, '\0') +
+                "\x03"
+                "Row"
+                "\x02" +
+                QByteArray(1, '\0');
+    expected += "\x07"
+                "HasProp"
+                "\x08" +
+                QByteArray(2, '\0');
     expected += QByteArray("TPF0\x0BTGridCellIO") + QByteArray(1, '\0');
-    expected += QByteArray("\x03" "Col" "\x02\x01" "\x03" "Row" "\x02") + QByteArray(1, '\0');
-    expected += "\x04" "Cell" + QByteArray::fromHex("140C000000") + QByteArray::fromHex("54656C65666F6E737A C3A16D");
-    expected += "\x07" "HasProp" "\x08" + QByteArray(2, '\0');
+    expected += QByteArray("\x03"
+                           "Col"
+                           "\x02\x01"
+                           "\x03"
+                           "Row"
+                           "\x02") +
+                QByteArray(1, '\0');
+    expected += "\x04"
+                "Cell" +
+                QByteArray::fromHex("140C000000") + QByteArray::fromHex("54656C65666F6E737A C3A16D");
+    expected += "\x07"
+                "HasProp"
+                "\x08" +
+                QByteArray(2, '\0');
 
     PhoneBook book;
     const QByteArray written = book.toBytes();
@@ -75,7 +110,9 @@ void TestBookFormat::recordCount() {
     QCOMPARE(int(bytes.count("TPF0")), 1 + 4 * (n + 1));
     QCOMPARE(int(bytes.count("TGridCellIO")), 4 * (n + 1));
     // Empty texts have no "Cell" property: 3 header cells + 3 numbers (the design row is empty).
-    QCOMPARE(int(bytes.count("\x04" "Cell")), 3 + 3);
+    QCOMPARE(int(bytes.count("\x04"
+                             "Cell")),
+             3 + 3);
 }
 
 void TestBookFormat::textValueTypes_data() {
@@ -101,7 +138,8 @@ void TestBookFormat::textValueTypes() {
     PhoneBook book;
     book.setCell(PhoneBook::NameColumn, 1, text);
     const QByteArray bytes = book.toBytes();
-    const qsizetype at = bytes.lastIndexOf("\x04" "Cell");
+    const qsizetype at = bytes.lastIndexOf("\x04"
+                                           "Cell");
     QVERIFY(at > 0);
     QCOMPARE(int(uchar(bytes[at + 5])), int(type));
     PhoneBook back;
@@ -142,7 +180,8 @@ void TestBookFormat::roundTrip() {
     QCOMPARE(back.rowCount(), book.rowCount());
     QCOMPARE(back.colCount(), 4);
     for (int row = 0; row < book.rowCount(); ++row)
-        for (int col = 0; col < 4; ++col) QCOMPARE(back.cell(col, row), book.cell(col, row));
+        for (int col = 0; col < 4; ++col)
+            QCOMPARE(back.cell(col, row), book.cell(col, row));
     QCOMPARE(back.grid().colWidth(2), 200);
     QCOMPARE(back.grid().rowHeight(3), 22);
     QCOMPARE(back.toBytes(), bytes);
@@ -152,10 +191,10 @@ void TestBookFormat::crossReadIndependentWriter() {
     // What another writer of the format may produce: wider integer types, every text type,
     // 8-bit texts in the code page, cell-property and graphic records, default-valued
     // properties left out, cells outside the grid, fewer columns than the book keeps.
-    QByteArray file = record("TGridPropIO", prop("ColCount", i16(3)) + prop("RowCount", i32(4)) +
-                                                prop("ColWidths", s6("10,20,30")) +
-                                                prop("RowHeights", s12("20,21,22,23")) +
-                                                prop("FullGrid", boolean(true)) + prop("ID", i64(99)));
+    QByteArray file =
+        record("TGridPropIO", prop("ColCount", i16(3)) + prop("RowCount", i32(4)) +
+                                  prop("ColWidths", s6("10,20,30")) + prop("RowHeights", s12("20,21,22,23")) +
+                                  prop("FullGrid", boolean(true)) + prop("ID", i64(99)));
     file += cellRecord(1, 0, s6("Telefonszam"));
     file += cellRecord(2, 0, w18(QStringLiteral("Név")));
     file += record("TGridCellIO", prop("Col", i32(1)) + prop("Row", i16(1)) + prop("Cell", s6("111")) +
@@ -174,14 +213,17 @@ void TestBookFormat::crossReadIndependentWriter() {
                        prop("CellProperties.Weight", QByteArray(1, char(21)) + QByteArray(8, '\x02')) +
                        prop("CellProperties.Nothing", QByteArray(1, char(13))) +
                        prop("HasGraphic", boolean(true)));
-    file += record("TGridGraphicIO", prop("GraphicType", s6("bitmap")) +
-                                         prop("Data", QByteArray(1, char(10)) + le(5, 4) + "\x01\x02\x03\x04\x05"));
+    file += record("TGridGraphicIO",
+                   prop("GraphicType", s6("bitmap")) +
+                       prop("Data", QByteArray(1, char(10)) + le(5, 4) + "\x01\x02\x03\x04\x05"));
     // A nested child object (flags byte with a child position, then the usual parts).
-    const QByteArray child = QByteArray(1, char(0xF2)) + i8(0) + str("TChild") + str("c1") + prop("A", i8(1)) +
-                             QByteArray(1, '\0') + QByteArray(1, '\0');
-    file += record("TGridCellIO", prop("Col", i8(2)) + prop("Row", i8(1)) + prop("Cell", u20("Kovács")), child);
+    const QByteArray child = QByteArray(1, char(0xF2)) + i8(0) + str("TChild") + str("c1") +
+                             prop("A", i8(1)) + QByteArray(1, '\0') + QByteArray(1, '\0');
+    file +=
+        record("TGridCellIO", prop("Col", i8(2)) + prop("Row", i8(1)) + prop("Cell", u20("Kovács")), child);
     // 8-bit text in the code page: 0xE1 is "á", 0xF5 is "ő" in windows-1250.
-    file += record("TGridCellIO", prop("Col", i8(2)) + prop("Row", i8(3)) + prop("Cell", s6("Gy\xF5r, F\xE1 u.")));
+    file += record("TGridCellIO",
+                   prop("Col", i8(2)) + prop("Row", i8(3)) + prop("Cell", s6("Gy\xF5r, F\xE1 u.")));
     // Column 3 is outside the file's three columns.
     file += cellRecord(3, 1, s6("outside"));
     // Col left out (its default, 0) and a cell outside the grid.
@@ -215,19 +257,33 @@ void TestBookFormat::crossReadIndependentWriter() {
 void TestBookFormat::readerSkipsEveryValueType() {
     // One property of each value type in a record of an unknown kind, then a cell: the
     // cell must arrive, whatever came before it.
-    const QList<QByteArray> values = {
-        QByteArray(1, '\0'),          i8(-1), i16(-300), i32(-70000), QByteArray(1, char(5)) + QByteArray(10, 'e'),
-        s6("six"),                    QByteArray(1, char(7)) + str("ident"), boolean(false), boolean(true),
-        QByteArray(1, char(10)) + le(3, 4) + "bin",
-        QByteArray(1, char(11)) + str("a") + QByteArray(1, '\0'), s12("twelve"), QByteArray(1, char(13)),
-        QByteArray(1, char(14)) + QByteArray(1, '\0'), QByteArray(1, char(15)) + "1234",
-        QByteArray(1, char(16)) + "12345678", QByteArray(1, char(17)) + "12345678", w18(QStringLiteral("ű")),
-        i64(1) , u20(QStringLiteral("ű")), QByteArray(1, char(21)) + "12345678"};
+    const QList<QByteArray> values = {QByteArray(1, '\0'),
+                                      i8(-1),
+                                      i16(-300),
+                                      i32(-70000),
+                                      QByteArray(1, char(5)) + QByteArray(10, 'e'),
+                                      s6("six"),
+                                      QByteArray(1, char(7)) + str("ident"),
+                                      boolean(false),
+                                      boolean(true),
+                                      QByteArray(1, char(10)) + le(3, 4) + "bin",
+                                      QByteArray(1, char(11)) + str("a") + QByteArray(1, '\0'),
+                                      s12("twelve"),
+                                      QByteArray(1, char(13)),
+                                      QByteArray(1, char(14)) + QByteArray(1, '\0'),
+                                      QByteArray(1, char(15)) + "1234",
+                                      QByteArray(1, char(16)) + "12345678",
+                                      QByteArray(1, char(17)) + "12345678",
+                                      w18(QStringLiteral("ű")),
+                                      i64(1),
+                                      u20(QStringLiteral("ű")),
+                                      QByteArray(1, char(21)) + "12345678"};
     QByteArray props;
     int n = 0;
-    for (const QByteArray& v : values) props += prop("P" + QByteArray::number(n++), v);
-    const QByteArray file = gridRecord(4, 2, "1,2,3,4", "5,6") + record("TSomethingElse", props) +
-                            cellRecord(1, 1, s6("kept"));
+    for (const QByteArray& v : values)
+        props += prop("P" + QByteArray::number(n++), v);
+    const QByteArray file =
+        gridRecord(4, 2, "1,2,3,4", "5,6") + record("TSomethingElse", props) + cellRecord(1, 1, s6("kept"));
     PhoneBook book;
     const BookLoadResult r = book.loadBytes(file);
     QVERIFY2(r.complete, qPrintable(r.error));
@@ -245,16 +301,20 @@ void TestBookFormat::readerLimits_data() {
     // Columns past the 64th are dropped (and the load counts as incomplete, so the file
     // is kept as .bak before a save).
     QTest::newRow("column count 1000")
-        << record("TGridPropIO", prop("ColCount", i16(1000)) + prop("RowCount", i8(3)) + prop("FullGrid", boolean(true))) +
+        << record("TGridPropIO",
+                  prop("ColCount", i16(1000)) + prop("RowCount", i8(3)) + prop("FullGrid", boolean(true))) +
                cellRecord(1, 1, s6("kept")) + cellRecord(100, 1, s6("dropped"))
         << false << 3;
-    QTest::newRow("unknown type byte") << record("TGridCellIO", prop("Col", QByteArray(1, char(99)))) << false << 2;
-    QTest::newRow("huge length") << record("TGridCellIO", prop("Cell", QByteArray(1, char(12)) + le(0x7FFFFFFF, 4)))
+    QTest::newRow("unknown type byte")
+        << record("TGridCellIO", prop("Col", QByteArray(1, char(99)))) << false << 2;
+    QTest::newRow("huge length") << record("TGridCellIO",
+                                           prop("Cell", QByteArray(1, char(12)) + le(0x7FFFFFFF, 4)))
                                  << false << 2;
-    QTest::newRow("negative length") << record("TGridCellIO", prop("Cell", QByteArray(1, char(20)) + le(-5, 4)))
+    QTest::newRow("negative length") << record("TGridCellIO",
+                                               prop("Cell", QByteArray(1, char(20)) + le(-5, 4)))
                                      << false << 2;
-    QTest::newRow("huge utf16 length") << record("TGridCellIO", prop("Cell", QByteArray(1, char(18)) + le(0x40000000, 4)))
-                                       << false << 2;
+    QTest::newRow("huge utf16 length")
+        << record("TGridCellIO", prop("Cell", QByteArray(1, char(18)) + le(0x40000000, 4))) << false << 2;
     QTest::newRow("text as index") << record("TGridCellIO", prop("Col", s6("1"))) << false << 2;
     QTest::newRow("no signature") << QByteArray("TPF1\x0BTGridCellIO") << false << 2;
     QByteArray deep = QByteArray("TPF0") + str("X") + str("") + str("P");
@@ -287,7 +347,12 @@ void TestBookFormat::damagedKeepsWhatWasRead() {
     const QByteArray bytes = source.toBytes();
     // Cut the file inside the record of cell (2, 2): cells before it stay, it and later ones not.
     const QByteArray marker = QByteArray("TPF0\x0BTGridCellIO") + QByteArray(1, '\0') +
-                              "\x03" "Col" "\x02\x02" "\x03" "Row" "\x02\x02";
+                              "\x03"
+                              "Col"
+                              "\x02\x02"
+                              "\x03"
+                              "Row"
+                              "\x02\x02";
     const qsizetype cellStart = bytes.indexOf(marker);
     QVERIFY(cellStart > 0);
     for (qsizetype cut = cellStart + 2; cut < cellStart + 30; ++cut) {

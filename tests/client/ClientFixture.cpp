@@ -37,11 +37,12 @@ QStringList DataSet::listReplyLines() const {
 }
 
 QByteArray DataSet::accessFrame(quint32 mask, const QString& user) const {
-    return sim::frame({QStringLiteral("access"), QString::number(mask), user, master(), master(), master(), slave(),
-                       master()});
+    return sim::frame({QStringLiteral("access"), QString::number(mask), user, master(), master(), master(),
+                       slave(), master()});
 }
 
-DataSet generate(const QString& dir, int calls, std::uint64_t seed, const QDate& today, const QString& lostFile) {
+DataSet generate(const QString& dir, int calls, std::uint64_t seed, const QDate& today,
+                 const QString& lostFile) {
     demo::DemoOptions o;
     o.outDir = dir;
     o.calls = calls;

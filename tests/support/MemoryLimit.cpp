@@ -16,6 +16,7 @@
 
 namespace testsupport {
 
+#ifndef DREVAN_ASAN
 namespace {
 // The address space the process maps now, from /proc/self/statm (in pages).
 qint64 mappedBytes() {
@@ -27,6 +28,7 @@ qint64 mappedBytes() {
     return ok ? pages * sysconf(_SC_PAGESIZE) : -1;
 }
 } // namespace
+#endif
 
 MemoryLimit::MemoryLimit(qint64 extraBytes) {
 #ifndef DREVAN_ASAN

@@ -17,7 +17,8 @@ QString ProcessResult::describe() const {
     return how + QStringLiteral("; stderr: ") + QString::fromUtf8(err);
 }
 
-ProcessResult runProcess(const QString& program, const QStringList& args, int timeoutMs, const QByteArray& input) {
+ProcessResult runProcess(const QString& program, const QStringList& args, int timeoutMs,
+                         const QByteArray& input) {
     ProcessResult r;
     QProcess p;
     p.start(program, args);

@@ -11,7 +11,7 @@ struct ProcessResult {
     bool started = false;
     bool finished = false; // ended by itself within the time limit
     bool crashed = false;
-    int code = -1;         // the exit code when it ended normally; -1 crashed, -2 timed out
+    int code = -1; // the exit code when it ended normally; -1 crashed, -2 timed out
     QByteArray out, err;
     bool succeeded() const { return finished && !crashed && code == 0; }
     // For failure messages: how it ended and what it said on its error output.

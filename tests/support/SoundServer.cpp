@@ -1,8 +1,8 @@
 #include "SoundServer.h"
 
+#include <QAudioDevice>
 #include <QDir>
 #include <QFile>
-#include <QAudioDevice>
 #include <QMediaDevices>
 
 namespace testsupport {

@@ -11,18 +11,20 @@
 
 // A client of the recorder's protocol: sends command lines, collects framed replies.
 class ProtocolClient : public QObject {
-public:
+  public:
     explicit ProtocolClient(quint16 port) {
         connect(&socket, &QTcpSocket::readyRead, this, [this] { read(); });
         socket.connectToHost(QHostAddress::LocalHost, port);
     }
-    bool connected() { return socket.state() == QAbstractSocket::ConnectedState || socket.waitForConnected(5000); }
+    bool connected() {
+        return socket.state() == QAbstractSocket::ConnectedState || socket.waitForConnected(5000);
+    }
     void send(const QByteArray& bytes) { socket.write(bytes); }
     void command(const QString& line) { send(drevan::codec::toAnsi(line) + "\r\n"); }
 
     QList<QStringList> frames;
 
-private:
+  private:
     void read() {
         buffer += socket.readAll();
         qsizetype end;
@@ -41,10 +43,10 @@ private:
         }
     }
 
-public:
+  public:
     QTcpSocket socket;
 
-private:
+  private:
     QByteArray buffer;
     bool inFrame = false;
     QStringList current;

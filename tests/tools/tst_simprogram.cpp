@@ -20,11 +20,11 @@ using namespace drevan::sim;
 class TestSimProgram : public QObject {
     Q_OBJECT
 
-private:
+  private:
     QTemporaryDir m_dir;
     QString m_data;
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
         m_data = m_dir.filePath(QStringLiteral("data"));
@@ -58,7 +58,8 @@ private Q_SLOTS:
         SimConfig c;
         c.port = 0;
         c.folders.master = dir.filePath(master);
-        c.presenter = PathPresenter(style ? PathPresenter::Style::Windows : PathPresenter::Style::Native, driveRoot);
+        c.presenter =
+            PathPresenter(style ? PathPresenter::Style::Windows : PathPresenter::Style::Native, driveRoot);
         c.logToStderr = false;
         RecorderServer server(std::move(c));
         QString error;
@@ -114,8 +115,10 @@ private Q_SLOTS:
     void usersFile() {
         QFETCH(QString, text);
         QFETCH(bool, valid);
-        if (valid) QCOMPARE(SimUsers::parse(text).all().size(), 1);
-        else QVERIFY_THROWS_EXCEPTION(drevan::AppError, SimUsers::parse(text));
+        if (valid)
+            QCOMPARE(SimUsers::parse(text).all().size(), 1);
+        else
+            QVERIFY_THROWS_EXCEPTION(drevan::AppError, SimUsers::parse(text));
     }
 
     void generatedUsersFileLoads() {
@@ -142,12 +145,15 @@ private Q_SLOTS:
 
         QProcess sim;
         sim.start(QStringLiteral(RECORDER_SIM_EXE),
-                  {QStringLiteral("--data"), m_data, QStringLiteral("--users"), m_dir.filePath(QStringLiteral("users.txt")),
-                   QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--quiet")});
+                  {QStringLiteral("--data"), m_data, QStringLiteral("--users"),
+                   m_dir.filePath(QStringLiteral("users.txt")), QStringLiteral("--port"), QStringLiteral("0"),
+                   QStringLiteral("--quiet")});
         QVERIFY(sim.waitForStarted());
-        QVERIFY(QTest::qWaitFor([&] { return sim.canReadLine() || sim.state() == QProcess::NotRunning; }, 10000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return sim.canReadLine() || sim.state() == QProcess::NotRunning; }, 10000));
         const QString first = QString::fromLocal8Bit(sim.readLine()).trimmed();
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^listening on 127\\.0\\.0\\.1:(\\d+)$")).match(first);
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("^listening on 127\\.0\\.0\\.1:(\\d+)$")).match(first);
         QVERIFY2(m.hasMatch(), qPrintable(first));
         ProtocolClient c(quint16(m.captured(1).toUInt()));
         QVERIFY(c.connected());
@@ -158,8 +164,9 @@ private Q_SLOTS:
         sim.waitForFinished();
 
         QProcess bad;
-        bad.start(QStringLiteral(RECORDER_SIM_EXE), {QStringLiteral("--data"), m_dir.filePath(QStringLiteral("missing")),
-                                                     QStringLiteral("--users"), m_dir.filePath(QStringLiteral("users.txt"))});
+        bad.start(QStringLiteral(RECORDER_SIM_EXE),
+                  {QStringLiteral("--data"), m_dir.filePath(QStringLiteral("missing")),
+                   QStringLiteral("--users"), m_dir.filePath(QStringLiteral("users.txt"))});
         QVERIFY(bad.waitForFinished(10000));
         QCOMPARE(bad.exitCode(), 2);
 
