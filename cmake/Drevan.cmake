@@ -34,7 +34,7 @@ function(drevan_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_link_libraries(${name} PRIVATE drevan_options Qt6::Test ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE drevan_options Qt6::Test drevan_test_support ${ARG_LIBS})
   target_compile_definitions(${name} PRIVATE DREVAN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set(home ${CMAKE_BINARY_DIR}/test-home/${name})
@@ -42,11 +42,25 @@ function(drevan_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+  # A skipped test function fails the test: whatever it needs is installed by
+  # scripts/deps.sh test or forced another way, so a skip hides a fault.
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} FAIL_REGULAR_EXPRESSION "SKIP   : "
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_RUNTIME_DIR=${home}/run;DREVAN_REGISTRY_MACHINE=${home}/machine-registry.ini;DREVAN_TEST_HOME=${home}")
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()
+endfunction()
+
+# drevan_require_targets(<what> <target>...): stops the configuration when a test folder
+# needs a program that is not part of this build (left out by DREVAN_ONLY), so that
+# its tests are never dropped without a word.
+function(drevan_require_targets what)
+  foreach(target ${ARGN})
+    if(NOT TARGET ${target})
+      message(FATAL_ERROR "${what} need ${target}, which this configuration leaves out "
+                          "(add its folder to DREVAN_ONLY, or leave DREVAN_ONLY empty)")
+    endif()
+  endforeach()
 endfunction()
 
 # drevan_wanted(<folder name> <out var>): whether DREVAN_ONLY lets this folder in.

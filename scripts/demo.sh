@@ -26,8 +26,10 @@ else
   bash scripts/deps.sh demo
 fi
 
-# The same build folder and flags as the test command, which then builds only the rest.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDREVAN_WERROR=ON >/dev/null
+# The same build folder and flags as the test command, which then builds only the rest
+# (the options that leave targets out set anew, as scripts/build.sh does).
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDREVAN_ONLY= -DDREVAN_BENCH=ON -DDREVAN_FUZZ=OFF \
+  -DDREVAN_SANITIZE=OFF -DDREVAN_WERROR=ON >/dev/null
 ninja -C build drevan-lister drevan-recorder-sim drevan-demo-data drevan-cli
 
 data=$demo/recorder

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing need, if missing.
-# Usage: deps.sh [build|test|demo|demo-headless|fuzz|screenshots]   (as root, or as a user with sudo)
+# Usage: deps.sh [build|test|demo|demo-headless|fuzz|format|screenshots]   (as root, or as a user with sudo)
 set -euo pipefail
 what=${1:-build}
 # qt6-charts-dev's CMake files need the OpenGL module's, which it does not pull in.
@@ -9,6 +9,7 @@ pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-multimedia-dev qt6-chart
       qt6-translations-l10n)
 case "$what" in
   fuzz) pkgs+=(clang libclang-rt-14-dev libfuzzer-14-dev) ;;
+  format) pkgs+=(clang-format git) ;;
   demo) pkgs+=(xvfb xauth) ;;
   # Without a desktop: a window manager on the virtual display, a VNC server and screenshots.
   demo-headless) pkgs+=(xvfb xauth openbox x11vnc imagemagick) ;;

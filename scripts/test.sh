@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: installs what is missing, builds into build/,
-# and runs CTest headless.
+# checks that the build holds every test of tests/test_list.txt, and runs CTest headless
+# (the benchmarks too, once each at a tiny size). A folder without tests is an error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
@@ -11,5 +12,6 @@ export QT_QPA_PLATFORM=offscreen
 source scripts/pulse.sh
 start_test_pulse
 trap stop_test_pulse EXIT
+python3 scripts/test_list.py build
 cd build
-ctest --output-on-failure -j"$(nproc)" --timeout 600
+ctest --output-on-failure --no-tests=error -j"$(nproc)" --timeout 600

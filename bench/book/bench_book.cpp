@@ -31,10 +31,18 @@ double cpuSeconds() {
 
 // Wall-clock and CPU seconds (the CPU figure holds on a busy machine), peak memory so far.
 double cpuAtStart = 0;
-void report(const char* step, QElapsedTimer& t, const char* goal = "") {
+// `goal`: the step's goal in seconds (0: none), judged only where `judged` (the size the
+// goal is set for).
+void report(const char* step, QElapsedTimer& t, double goal = 0, bool judged = true) {
     const double cpu = cpuSeconds();
-    std::printf("%-50s %7.3f s wall %7.3f s cpu   peak %7.1f MiB  %s\n", step, t.nsecsElapsed() / 1e9, cpu - cpuAtStart,
-                usage().ru_maxrss / 1024.0, goal);
+    const double wall = t.nsecsElapsed() / 1e9;
+    QByteArray verdict;
+    if (goal > 0)
+        verdict = "goal <= " + QByteArray::number(goal) +
+                  (!judged ? QByteArray(" s at the full book: not judged at this size")
+                           : QByteArray(" s: ") + (wall <= goal ? "met" : "missed"));
+    std::printf("%-50s %7.3f s wall %7.3f s cpu   peak %7.1f MiB  %s\n", step, wall, cpu - cpuAtStart,
+                usage().ru_maxrss / 1024.0, verdict.constData());
     std::fflush(stdout);
     t.restart();
     cpuAtStart = cpu;
@@ -77,6 +85,7 @@ int main(int argc, char** argv) {
         std::printf("rows must be 2..%d (the file's limit); using %d\n", PhoneBook::MaxRows - 1, PhoneBook::MaxRows - 1);
         rows = PhoneBook::MaxRows - 1;
     }
+    const bool fullBook = rows == PhoneBook::MaxRows - 1; // the size the goals are set for
     QTemporaryDir dir;
     QElapsedTimer t;
     t.start();
@@ -93,12 +102,12 @@ int main(int argc, char** argv) {
 
     BookLoadResult r = book.loadFile(dir.filePath(QStringLiteral("seed.bin")));
     report(qPrintable(QStringLiteral("load Tbook.bin (%1 rows, %2)").arg(book.rowCount() - 1).arg(r.complete ? "ok" : "damaged")),
-           t, "goal < 0.5 s");
+           t, 0.5, fullBook);
 
     if (!book.saveFile(dir.filePath(QStringLiteral("Tbook.bin")))) return 1;
     report(qPrintable(QStringLiteral("save Tbook.bin (%1 MiB)")
                           .arg(QFileInfo(dir.filePath(QStringLiteral("Tbook.bin"))).size() / 1048576.0, 0, 'f', 1)),
-           t, "goal < 0.5 s");
+           t, 0.5, fullBook);
 
     QRandomGenerator rng(7);
     QStringList queries;
@@ -109,7 +118,7 @@ int main(int argc, char** argv) {
     int hits = 0;
     for (const QString& q : std::as_const(queries))
         if (book.entryFor(q)) ++hits;
-    report(qPrintable(QStringLiteral("1 000 000 look-ups (%1 hits)").arg(hits)), t, "goal < 0.5 s");
+    report(qPrintable(QStringLiteral("1 000 000 look-ups (%1 hits)").arg(hits)), t, 0.5, fullBook);
 
     // A list build: a million calls against a book of half the size; each call is looked
     // up, unknown numbers become rows on top until the book is full.

@@ -133,6 +133,15 @@ int runCase(int rows, Format format) {
         "  (list: %.1f MiB, built in %.2f s)\n",
         rows, qPrintable(exporting::extension(format)), static_cast<long long>(limited.rowCount()), secs, cpu,
         QFileInfo(path).size() / 1048576.0, (peakKiB - listKiB) / 1024.0, listKiB / 1024.0, buildMs / 1000.0);
+    // The goals: any format at 10^5 rows within 1 s; .xlsx at 10^6 rows within 8 s and
+    // 300 MiB above the list.
+    if (rows == 100000)
+        std::printf("         goal <= 1 s at 10^5 rows: %s\n", secs <= 1.0 ? "met" : "missed");
+    else if (rows == 1000000 && format == Format::Xlsx)
+        std::printf("         goal <= 8 s and <= 300 MiB above the list at 10^6 rows: time %s, memory %s\n",
+                    secs <= 8.0 ? "met" : "missed", (peakKiB - listKiB) / 1024.0 <= 300 ? "met" : "missed");
+    else
+        std::printf("         goals are set for 10^5 rows (and 10^6 for .xlsx): not judged at this size\n");
     std::fflush(stdout);
     return 0;
 }

@@ -29,6 +29,8 @@ double peak() {
     return statusMiB("VmHWM:");
 }
 
+// The goals: the memory of an unfinished frame goes when the connection closes, and a
+// frame over the limit is dropped rather than held.
 void endlessFrame(qint64 megabytes, qint64 capBytes, const char* label) {
     drevan::link::LineFramer framer;
     framer.setLimits(capBytes, 0);
@@ -52,6 +54,16 @@ void endlessFrame(qint64 megabytes, qint64 capBytes, const char* label) {
                 "+%.0f MiB after the close; frames dropped: %d\n",
                 label, (long long)(fed >> 20), t.elapsed() / 1000.0, during - before,
                 (during - before) * 1048576.0 / double(fed), after - before, dropped);
+    // Judged from 100 MiB on: below it, what the allocator keeps for reuse is of the
+    // order of what was fed.
+    const bool givenBack = after - before <= 2.0; // MiB
+    const char* verdict = megabytes < 100 ? "not judged at this size"
+                          : capBytes > 0
+                              ? (dropped == 1 && givenBack && during - before <= double(capBytes >> 20) * 2 + 2 ? "met" : "missed")
+                              : (givenBack ? "met" : "missed");
+    std::printf("  goal: %s: %s\n",
+                capBytes > 0 ? "the over-limit frame dropped and its memory given back" : "the memory given back at the close",
+                verdict);
 }
 
 } // namespace

@@ -14,10 +14,9 @@ if [ "${2:-}" != "--inside" ]; then
     done
     /usr/bin/python3 -c 'import pyatspi' 2> /dev/null || missing+=" python3-pyatspi"
     if [ -n "$missing" ]; then
-        # CI installs them (scripts/deps.sh test): there a missing one is a failure.
-        [ "${CI:-}" = true ] && { echo "FAIL: missing:$missing"; exit 1; }
-        echo "SKIP: missing:$missing"
-        exit 77
+        # scripts/deps.sh test installs them: a missing one fails the test, never skips it.
+        echo "FAIL: missing:$missing (bash scripts/deps.sh test installs it)"
+        exit 1
     fi
     exec dbus-run-session -- bash "$0" "$bin" --inside
 fi

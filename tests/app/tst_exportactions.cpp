@@ -3,6 +3,9 @@
 #include "FindChild.h"
 // dialogs answered by the test. Workbooks are read back with xlrd, documents checked
 // as written.
+#include "Process.h"
+#include "ReadBack.h"
+
 #include "app/core/RecorderClient.h"
 #include "app/ui/ErrorHandler.h"
 #include "app/ui/ExportActions.h"
@@ -35,22 +38,10 @@ using calls::CallRow;
 
 namespace {
 
-QJsonObject readXls(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral(DREVAN_SOURCE_DIR "/tests/export/readback.py"), QStringLiteral("xls"), path});
-    if (!p.waitForFinished(300000) || p.exitCode() != 0) {
-        qWarning().noquote() << "xlrd failed:" << p.readAllStandardError();
-        return {};
-    }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-}
+using testsupport::strings;
 
-QStringList strings(const QJsonValue& v) {
-    QStringList out;
-    for (const QJsonValue& x : v.toArray())
-        out << x.toString();
-    return out;
+QJsonObject readXls(const QString& path) {
+    return testsupport::readBack(QStringLiteral("xls"), {path});
 }
 
 CallRow call(int i, bool noRecording = false) {
@@ -302,15 +293,15 @@ void TestExportActions::longListsAreNeverCutSilently() {
              qPrintable(a.saveCalls[0]));
     QVERIFY(a.saveCalls[0].endsWith(QStringLiteral("Drevan híváslista 24_03_10.") + ext));
     QCOMPARE(m_errors, QStringList());
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import sys, xlrd; s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0); "
-                            "print(s.nrows); print(s.cell_value(s.nrows - 1, 2))"),
-             a.path});
-    QVERIFY(p.waitForFinished(300000));
-    QCOMPARE(p.exitCode(), 0);
-    const QStringList out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const testsupport::ProcessResult p = testsupport::runProcess(
+        testsupport::python(),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, xlrd; s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0); "
+                        "print(s.nrows); print(s.cell_value(s.nrows - 1, 2))"),
+         a.path},
+        300000);
+    QVERIFY2(p.succeeded(), qPrintable(p.describe()));
+    const QStringList out = QString::fromUtf8(p.out).split(QLatin1Char('\n'));
     QCOMPARE(out.value(0).toInt(), savedRows + 1);
     QCOMPARE(out.value(1), call(savedRows - 1)[calls::ColNumber]);
 }
@@ -493,7 +484,7 @@ void TestExportActions::realDialogs() {
     };
     inspect([&](QWidget* modal) {
         auto* d = qobject_cast<QFileDialog*>(modal);
-        QVERIFY(d);
+        if (!d) return; // `seen` stays empty: compared below
         seen = QStringList{d->windowTitle(), d->defaultSuffix(), d->nameFilters().join(QLatin1Char(';')),
                            QString::number(d->testOption(QFileDialog::DontConfirmOverwrite)),
                            QFileInfo(d->selectedFiles().value(0)).fileName()}
@@ -507,7 +498,7 @@ void TestExportActions::realDialogs() {
 
     inspect([&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
-        QVERIFY(box);
+        if (!box) return;
         seen = box->text();
     });
     QVERIFY(!p.confirm(QStringLiteral("A x már létezik!\rMégis felülírja?")));
@@ -515,7 +506,7 @@ void TestExportActions::realDialogs() {
 
     inspect([&](QWidget* modal) {
         auto* title = modal->findChild<QLabel*>(QStringLiteral("FolderDialogTitle"));
-        QVERIFY(title);
+        if (!title) return;
         seen = modal->windowTitle() + QLatin1Char('|') + title->text();
     });
     QCOMPARE(p.chooseFolder(QStringLiteral("Tallózás a mappák között..."), QStringLiteral("Válassza ki."),

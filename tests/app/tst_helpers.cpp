@@ -6,6 +6,8 @@
 
 #include <QButtonGroup>
 #include <QDialog>
+#include <QFontDatabase>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
@@ -133,51 +135,89 @@ void TestHelpers::inputQueryConfirmAndCancel() {
     QFETCH(bool, confirm);
     QFETCH(QString, typed);
     QFETCH(QString, expected);
+    // What the dialog shows is noted here and compared once it is closed: a failed check
+    // inside the callback would leave the dialog open until the test times out.
+    QString selected;
+    int maxLength = -1;
     QTimer::singleShot(0, [&] {
         auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        QVERIFY(dlg);
-        auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("Edit"));
-        QCOMPARE(edit->selectedText(), QStringLiteral("start")); // the value comes in selected
-        QCOMPARE(edit->maxLength(), 255);
+        auto* edit = dlg ? dlg->findChild<QLineEdit*>(QStringLiteral("Edit")) : nullptr;
+        if (!edit) {
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+            return;
+        }
+        selected = edit->selectedText();
+        maxLength = edit->maxLength();
         edit->setText(typed);
-        if (confirm)
-            QTest::keyClick(edit, Qt::Key_Return);
-        else
-            QTest::keyClick(edit, Qt::Key_Escape);
+        QTest::keyClick(edit, confirm ? Qt::Key_Return : Qt::Key_Escape);
     });
     QString value = QStringLiteral("start");
     QCOMPARE(InputQueryDialog(QStringLiteral("Keresés"), QStringLiteral("Azonosító:"), value), confirm);
+    QCOMPARE(selected, QStringLiteral("start")); // the value comes in selected
+    QCOMPARE(maxLength, 255);
     QCOMPARE(value, expected);
 }
 
+// The layout is set in dialog units: a quarter of the font's average character width
+// across, an eighth of its height down. Pinned here to DejaVu Sans Mono at 16 px, a
+// fixed-pitch font whose every letter advances 1233/2048 em, kept by FreeType to 1/64 px:
+// 9.625 px, and whose line is 18.64 px high (ascent and descent 1901 and 483 /2048 em,
+// each to 1/64 px). The expected places are plain pixel figures worked out by hand from
+// these (180 units across: 180 * 9.625 / 4 = 433.1 -> 433 px; 14 units down: 14 * 18.64
+// / 8 = 32.6 -> 33 px).
 void TestHelpers::inputQueryLayout() {
-    QTimer::singleShot(0, [] {
-        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        QVERIFY(dlg);
-        const QFontMetricsF fm(dlg->font());
-        const double w = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52.0;
-        const double h = fm.height();
-        auto* prompt = dlg->findChild<QWidget*>(QStringLiteral("Prompt"));
-        auto* edit = dlg->findChild<QWidget*>(QStringLiteral("Edit"));
-        auto* ok = dlg->findChild<QPushButton*>(QStringLiteral("ButtonOk"));
-        auto* cancel = dlg->findChild<QPushButton*>(QStringLiteral("ButtonCancel"));
-        QCOMPARE(dlg->width(), int(std::lround(180 * w / 4)));
-        QCOMPARE(prompt->x(), int(std::lround(8 * w / 4)));
-        QCOMPARE(prompt->y(), int(std::lround(8 * h / 8)));
-        QCOMPARE(edit->y(), prompt->geometry().bottom() + 1 + 5);
-        QCOMPARE(edit->width(), int(std::lround(164 * w / 4)));
-        QCOMPARE(ok->text(), QStringLiteral("Keres"));
-        QVERIFY(ok->isDefault());
-        QCOMPARE(ok->x(), int(std::lround(38 * w / 4)));
-        QCOMPARE(cancel->text(), QStringLiteral("Mégsem"));
-        QCOMPARE(cancel->x(), int(std::lround(92 * w / 4)));
-        QCOMPARE(ok->size(), QSize(int(std::lround(50 * w / 4)), int(std::lround(14 * h / 8))));
-        QCOMPARE(ok->y(), edit->geometry().bottom() + 1 + 15);
-        QCOMPARE(dlg->height(), ok->geometry().bottom() + 1 + 13);
-        dlg->reject();
+    const int id = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
+    QVERIFY2(id >= 0, "DejaVu Sans Mono is missing (fonts-dejavu-core; bash scripts/deps.sh installs it)");
+    const QFont saved = QApplication::font();
+    QFont mono(QFontDatabase::applicationFontFamilies(id).value(0));
+    mono.setPixelSize(16);
+    QApplication::setFont(mono);
+    const auto restore = qScopeGuard([&] { QApplication::setFont(saved); });
+    const QFontMetricsF fm(mono);
+    QCOMPARE(fm.horizontalAdvance(QLatin1Char('x')), 9.625);
+    QCOMPARE(fm.horizontalAdvance(QLatin1Char('W')), 9.625);
+    QCOMPARE(fm.height(), 18.640625);
+
+    // Noted in the callback, compared once the dialog is closed.
+    QRect dialog, prompt, edit, ok, cancel;
+    QString okText, cancelText;
+    bool okDefault = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dlg = QApplication::activeModalWidget();
+        if (!dlg) return;
+        auto place = [dlg](const char* name) {
+            QWidget* w = dlg->findChild<QWidget*>(QLatin1String(name));
+            return w ? w->geometry() : QRect();
+        };
+        dialog = QRect(QPoint(), dlg->size());
+        prompt = place("Prompt");
+        edit = place("Edit");
+        ok = place("ButtonOk");
+        cancel = place("ButtonCancel");
+        if (auto* b = dlg->findChild<QPushButton*>(QStringLiteral("ButtonOk"))) {
+            okText = b->text();
+            okDefault = b->isDefault();
+        }
+        if (auto* b = dlg->findChild<QPushButton*>(QStringLiteral("ButtonCancel"))) cancelText = b->text();
+        dlg->close();
     });
     QString value;
     InputQueryDialog(QStringLiteral("Keresés"), QStringLiteral("Adja meg a beszélgetés azonosítóját, amelyet keres:"), value);
+
+    QCOMPARE(okText, QStringLiteral("Keres"));
+    QVERIFY(okDefault);
+    QCOMPARE(cancelText, QStringLiteral("Mégsem"));
+    QCOMPARE(dialog.width(), 433);                  // 180 units
+    QCOMPARE(prompt.topLeft(), QPoint(19, 19));     // 8 units in, 8 units down
+    QCOMPARE(edit.x(), 19);
+    QCOMPARE(edit.width(), 395);                    // 164 units
+    QCOMPARE(edit.y(), prompt.bottom() + 1 + 5);    // 5 px below the prompt
+    QCOMPARE(ok, QRect(91, edit.bottom() + 1 + 15, 120, 33));     // 38 units in; 50 x 14 units
+    QCOMPARE(cancel, QRect(221, ok.y(), 120, 33));                // 92 units in
+    QCOMPARE(dialog.height(), ok.bottom() + 1 + 13);
+    // The two buttons sit in the middle of the dialog, the edit with even margins.
+    QVERIFY(qAbs(ok.left() - (dialog.width() - 1 - cancel.right())) <= 1);
+    QCOMPARE(edit.x() + edit.width() + edit.x(), dialog.width());
 }
 
 void TestHelpers::fileCreateErrorSetsWriteFailed() {

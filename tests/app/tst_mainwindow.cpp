@@ -515,26 +515,35 @@ void TestMainWindow::searchByIdentifier() {
     QCOMPARE(child<QTableView>(w, "StringGrid_Calls")->model()->rowCount(), 3);
     w.callListPage()->selectListedRow(2);
 
+    // Noted in the callbacks and compared afterwards: a failed check inside one would leave
+    // its dialog open until the test times out.
+    QString queryTitle, queryText = QStringLiteral("(no query dialog)");
     QString dialogTitle, dialogText, dialogContent;
     QTimer::singleShot(0, &w, [&] {
         auto* query = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        QVERIFY(query);
-        QCOMPARE(query->windowTitle(), QStringLiteral("Hívás keresése"));
-        auto* edit = query->findChild<QLineEdit*>(QStringLiteral("Edit"));
-        QVERIFY(edit && edit->text().isEmpty());
+        auto* edit = query ? query->findChild<QLineEdit*>(QStringLiteral("Edit")) : nullptr;
+        if (!edit) {
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+            return;
+        }
+        queryTitle = query->windowTitle();
+        queryText = edit->text();
         edit->setText(text);
         if (row < 0)
             QTimer::singleShot(0, &w, [&] {
-                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                QVERIFY(box);
-                dialogTitle = box->windowTitle();
-                dialogText = box->text();
-                dialogContent = box->informativeText();
-                box->accept();
+                QWidget* modal = QApplication::activeModalWidget();
+                if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                    dialogTitle = box->windowTitle();
+                    dialogText = box->text();
+                    dialogContent = box->informativeText();
+                }
+                if (modal) modal->close();
             });
         query->findChild<QPushButton*>(cancel ? QStringLiteral("ButtonCancel") : QStringLiteral("ButtonOk"))->click();
     });
     w.findChild<QPushButton*>(QStringLiteral("Btt_srcsrid"))->click();
+    QCOMPARE(queryTitle, QStringLiteral("Hívás keresése"));
+    QCOMPARE(queryText, QString()); // the query starts empty
     if (row >= 0) {
         QCOMPARE(child<QTableView>(w, "StringGrid_Calls")->currentIndex().row(), row);
         QVERIFY(dialogTitle.isEmpty());

@@ -280,9 +280,14 @@ void TestPlayerPanel::saveDialogSettings() {
     QString title, folder, file;
     QStringList filters;
     bool confirmsOverwrite = true;
+    // Noted in the callback, compared once the dialog is closed.
     QTimer::singleShot(0, &parent, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
+        if (!dialog) {
+            title = QStringLiteral("(no file dialog)");
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+            return;
+        }
         title = dialog->windowTitle();
         filters = dialog->nameFilters();
         folder = dialog->directory().absolutePath();

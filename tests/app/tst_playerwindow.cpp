@@ -1,4 +1,5 @@
 #include "../media/TestRecordings.h"
+#include "SoundServer.h"
 
 #include "FindChild.h"
 #include "app/core/RecorderClient.h"
@@ -11,7 +12,6 @@
 #include <QAudioDevice>
 #include <QFile>
 #include <QLabel>
-#include <QMediaDevices>
 #include <QProgressBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -22,16 +22,13 @@ using namespace drevan;
 
 // The main window plays a listed call through the sound server, driven as a user or an
 // assistive tool would: buttons found by their accessible names, the time read from the
-// status bar. Needs the sound server scripts/test.sh starts; under CI its absence fails.
+// status bar. Needs the sound server scripts/test.sh starts; its absence fails.
 class TestPlayerWindow : public QObject {
     Q_OBJECT
   private Q_SLOTS:
     void initTestCase() {
-        if (!QMediaDevices::audioOutputs().isEmpty()) return;
-        const QString why = QStringLiteral("no sound server reachable (PULSE_SERVER=%1)")
-                                .arg(QString::fromLocal8Bit(qgetenv("PULSE_SERVER")));
-        if (qgetenv("CI") == "true") QFAIL(qPrintable(why));
-        QSKIP(qPrintable(why));
+        const QString why = testsupport::soundServerProblem();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
     }
 
     void playsTheSelectedCall() {
@@ -89,10 +86,7 @@ class TestPlayerWindow : public QObject {
 
 int main(int argc, char** argv) {
     QTemporaryDir config;
-    QFile conf(config.filePath(QStringLiteral("client.conf")));
-    if (conf.open(QIODevice::WriteOnly)) conf.write("autospawn = no\n");
-    conf.close();
-    qputenv("PULSE_CLIENTCONFIG", QFile::encodeName(conf.fileName()));
+    testsupport::forbidSoundServerStart(config.path());
     QApplication app(argc, argv);
     TestPlayerWindow test;
     QTEST_SET_MAIN_SOURCE_PATH

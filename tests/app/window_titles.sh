@@ -43,7 +43,7 @@ fi
 
 prog=${1:?usage: window_titles.sh <drevan-lister>}
 for tool in xvfb-run xprop xwininfo; do
-    command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+    command -v "$tool" > /dev/null || { echo "FAIL: $tool is not installed (bash scripts/deps.sh test installs it)"; exit 1; }
 done
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT

@@ -1,6 +1,8 @@
 // Bad input for the two parsers of outside files: Tbook.bin and lost.csv. Fixed-seed
-// mutations of valid files and hand-made hostile ones; the checks are that nothing
-// crashes, memory stays bounded, and what is kept obeys the grid's limits.
+// mutations of valid files and hand-made hostile ones; the checks are that what is kept
+// obeys the grid's limits and reads back the same, and that a hostile file's size fields
+// cannot make the reader take more than a bounded amount of memory.
+#include "MemoryLimit.h"
 #include "StreamBytes.h"
 #include "book/GridStream.h"
 #include "book/LostCalls.h"
@@ -96,6 +98,8 @@ void TestBookFuzz::hostileBooks_data() {
 
 void TestBookFuzz::hostileBooks() {
     QFETCH(QByteArray, data);
+    // Sizes of gigabytes in the file: the reader must not believe them.
+    testsupport::MemoryLimit limit(qint64(256) << 20);
     checkBook(data);
 }
 
@@ -136,6 +140,7 @@ void TestBookFuzz::hostileLostFiles_data() {
 void TestBookFuzz::hostileLostFiles() {
     QFETCH(QByteArray, data);
     QFETCH(int, rows);
+    testsupport::MemoryLimit limit(qint64(256) << 20);
     LostCalls lost;
     QVERIFY(lost.loadBytes(data).loaded);
     lost.sortByColumn(LostCalls::DateColumn, Qt::DescendingOrder);

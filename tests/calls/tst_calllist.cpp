@@ -139,8 +139,15 @@ void TestCallList::modelShape() {
         QVERIFY(!(m->flags(m->index(r, 1)) & Qt::ItemIsEditable));
     }
     list.model()->sort(ColPort, Qt::AscendingOrder);
-    list.addNewCall(CallRow{}, kAll);
+    QVERIFY(list.addNewCall(CallRow{}, kAll));
+    QCOMPARE(m->rowCount(), 7);
+    QSignalSpy counters(&list, &CallList::countersChanged);
     list.clearList();
+    QCOMPARE(m->rowCount(), 0);
+    QCOMPARE(list.allRowCount(), 0);
+    QCOMPARE(list.listedCount(), 0);
+    QCOMPARE(list.listedText(), QStringLiteral("Listázott rekordok: 0"));
+    QCOMPARE(counters.count(), 1);
 }
 
 void TestCallList::buildFiltersAndCounts() {

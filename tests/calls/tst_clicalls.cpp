@@ -1,5 +1,6 @@
 // The off-line road end to end through drevan-cli: folders as a recorder writes them,
 // the local search, the reply processor, the list build and the filters.
+#include "Process.h"
 #include "book/PhoneBook.h"
 
 #include <QDir>
@@ -62,15 +63,14 @@ void TestCliCalls::initTestCase() {
 }
 
 TestCliCalls::Run TestCliCalls::run(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(DREVAN_CLI_PATH),
-            QStringList{"calls", "--master", m_dir.filePath("master"), "--slave", m_dir.filePath("slave"),
-                        "--today", "2024-03-10"} +
-                args);
-    if (!p.waitForFinished(30000)) return {-1, {}, {}};
-    QStringList lines =
-        QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return {p.exitCode(), lines, QString::fromUtf8(p.readAllStandardError())};
+    // A crash reads as -1 and a run past the time limit as -2, never as an exit code.
+    const testsupport::ProcessResult p = testsupport::runProcess(
+        QStringLiteral(DREVAN_CLI_PATH),
+        QStringList{"calls", "--master", m_dir.filePath("master"), "--slave", m_dir.filePath("slave"), "--today",
+                    "2024-03-10"} +
+            args,
+        30000);
+    return {p.code, QString::fromUtf8(p.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts), QString::fromUtf8(p.err)};
 }
 
 void TestCliCalls::list_data() {

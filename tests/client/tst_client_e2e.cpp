@@ -2,6 +2,7 @@
 // server where the test needs exact bytes and timing) on one side, RecorderClient with
 // a recording fake window on the other. Settings come from the private settings
 // folder of the test, data from demo data generated into a temporary folder.
+#include "ClientFixture.h"
 #include "FakeView.h"
 #include "ScriptedServer.h"
 
@@ -21,45 +22,10 @@ using namespace drevan::testing;
 
 namespace {
 
-// Generous: the tests also run under AddressSanitizer on a loaded machine.
-constexpr int kWait = 30000;
-
-const QString kTitle = QStringLiteral("Drevan Call Recorder Client");
 const QString kRejected = QStringLiteral("Elutasított bejelentkezés!");
 const QString kIncoming = QStringLiteral("Új hívás érkezett");
 
-constexpr quint32 kAll = 8191;           // lines 1-8, every notice and right, the list
-constexpr quint32 kLines1to4List = 4111; // lines 1-4 and the list
 constexpr quint32 kNoCallerNotice = kAll & ~(1u << 9);
-
-struct DataSet {
-    QString dir;
-    demo::DemoSummary summary;
-    QString master() const { return dir + QStringLiteral("/master"); }
-    QString slave() const { return dir + QStringLiteral("/slave"); }
-    sim::SimFolders folders() const {
-        sim::SimFolders f;
-        f.master = f.program = f.system = f.lost = master();
-        f.slave = slave();
-        return f;
-    }
-    // The datfiles reply the server sends for this data.
-    QByteArray listReply() const { return sim::buildListReply(folders(), sim::PathPresenter()).joined(); }
-    QByteArray accessFrame(quint32 mask, const QString& user) const {
-        return sim::frame({QStringLiteral("access"), QString::number(mask), user, master(), master(),
-                           master(), slave(), master()});
-    }
-};
-
-DataSet generate(const QString& dir, int calls, std::uint64_t seed) {
-    demo::DemoOptions o;
-    o.outDir = dir;
-    o.calls = calls;
-    o.days = 20;
-    o.seed = seed;
-    o.wavMode = demo::WavMode::Empty;
-    return {dir, demo::generateDemoData(o)};
-}
 
 // Every listed row in view order, all columns. The recording is compared as the file it
 // names: the server may write its folders in native form, the local search keeps the
@@ -76,15 +42,6 @@ QStringList dump(RecorderClient& client) {
         rows += cells.join(QLatin1Char('|'));
     }
     return rows;
-}
-
-// A port nobody listens on.
-quint16 closedPort() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = s.serverPort();
-    s.close();
-    return port;
 }
 
 } // namespace
@@ -110,12 +67,8 @@ class TestClientE2e : public QObject {
     };
 
     FPathList storedPaths(const DataSet& d) const {
-        FPathList p;
-        p.PathMaster = d.master();
-        p.PathSlave = d.slave();
-        p.SystemDir = p.ProgPath = d.master();
+        FPathList p = d.paths();
         p.TBookPath = m_bookDir->path();
-        p.LostCalls = d.master();
         p.deriveRecordPaths();
         return p;
     }
@@ -133,14 +86,6 @@ class TestClientE2e : public QObject {
     }
 
     QString simPort() const { return QString::number(m_sim->port()); }
-
-    // Lets every message posted so far run.
-    static void drainPosted() {
-        bool done = false;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [&done] { done = true; }, Qt::QueuedConnection);
-        QTRY_VERIFY_WITH_TIMEOUT(done, kWait);
-    }
 
     // Logs in against a scripted server that answers the login with `mask` and every
     // getlist with the small data set's list; returns when the list is built.

@@ -4,6 +4,7 @@
 // port text, "Frissít" while a login answer is awaited, and the older client's plain
 // stored password. RecorderClient runs with a recording fake window against a scripted
 // server over loopback.
+#include "ClientFixture.h"
 #include "FakeView.h"
 #include "ScriptedServer.h"
 
@@ -25,10 +26,6 @@ using namespace drevan::testing;
 
 namespace {
 
-constexpr int kWait = 30000;
-constexpr quint32 kAll = 8191;
-constexpr quint32 kLines1to4List = 4111;
-const QString kTitle = QStringLiteral("Drevan Call Recorder Client");
 const QString kPasswordMissing = QStringLiteral("Adjon meg felhasználói jelszót!");
 // Long enough never to close by itself within a test: the test closes it.
 constexpr int kCountdownByHand = 24 * 3600 * 1000;
@@ -42,14 +39,6 @@ void writeAll(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
-}
-
-quint16 closedPort() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = s.serverPort();
-    s.close();
-    return port;
 }
 
 int errorsWith(const FakeView& view, const QString& text) {
@@ -66,22 +55,13 @@ class TestClientErrors : public QObject {
 
   private:
     QTemporaryDir m_dir;
-    demo::DemoSummary m_summary;
+    DataSet m_data;
     std::unique_ptr<QTemporaryDir> m_run; // one per test: registry stores, book folder
 
-    QString master() const { return m_dir.filePath(QStringLiteral("data/master")); }
-    QString slave() const { return m_dir.filePath(QStringLiteral("data/slave")); }
-    sim::SimFolders folders() const {
-        sim::SimFolders f;
-        f.master = f.program = f.system = f.lost = master();
-        f.slave = slave();
-        return f;
-    }
-    QByteArray listReply() const { return sim::buildListReply(folders(), sim::PathPresenter()).joined(); }
-    QByteArray accessFrame(quint32 mask) const {
-        return sim::frame({QStringLiteral("access"), QString::number(mask), QStringLiteral("Teszt Elek"),
-                           master(), master(), master(), slave(), master()});
-    }
+    QString master() const { return m_data.master(); }
+    QString slave() const { return m_data.slave(); }
+    QByteArray listReply() const { return m_data.listReply(); }
+    QByteArray accessFrame(quint32 mask) const { return m_data.accessFrame(mask); }
     QString bookFolder() const { return m_run->filePath(QStringLiteral("book")); }
     QString machineStore() const { return m_run->filePath(QStringLiteral("machine.ini")); }
     QString userStore() const { return m_run->filePath(QStringLiteral("user.ini")); }
@@ -96,31 +76,16 @@ class TestClientErrors : public QObject {
         s.currentPwd = password;
         s.userAccess = access;
         s.autoLogin = autoLogin;
-        s.stored.PathMaster = master();
-        s.stored.PathSlave = slave();
-        s.stored.SystemDir = s.stored.ProgPath = s.stored.LostCalls = master();
+        s.stored = m_data.paths();
         s.stored.TBookPath = bookFolder();
         s.stored.deriveRecordPaths();
         QVERIFY(SettingsFile(SettingsFileName()).save(s, s.stored).ok());
     }
 
-    static void drainPosted() {
-        bool done = false;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [&done] { done = true; }, Qt::QueuedConnection);
-        QTRY_VERIFY_WITH_TIMEOUT(done, kWait);
-    }
-
   private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
-        demo::DemoOptions o;
-        o.outDir = m_dir.filePath(QStringLiteral("data"));
-        o.calls = 12;
-        o.days = 20;
-        o.seed = 5;
-        o.wavMode = demo::WavMode::Empty;
-        m_summary = demo::generateDemoData(o);
+        m_data = generate(m_dir.filePath(QStringLiteral("data")), 12, 5);
     }
 
     void init() {
@@ -258,7 +223,6 @@ class TestClientErrors : public QObject {
             h.client.login(password, false);
         }
         drainPosted();
-        QTest::qWait(100); // a connection, had one been opened, would be accepted by now
         QCOMPARE(srv.connections, 0);
         QVERIFY(h.client.connection().isIdle());
         QVERIFY(!h.client.UserConnected);
@@ -269,7 +233,10 @@ class TestClientErrors : public QObject {
 
         h.client.login(QStringLiteral("pw"), false);
         QTRY_COMPARE_WITH_TIMEOUT(h.listsBuilt, 1, kWait);
-        QCOMPARE(srv.count("user,pw"), 1);
+        // A connection or a password sent late by the refused attempt would have reached
+        // the server before the good login's list was built.
+        QCOMPARE(srv.connections, 1);
+        QCOMPARE(srv.received, (QList<QByteArray>{"user,pw", "getlist"}));
         QCOMPARE(h.view.title(), kTitle + QStringLiteral(" - OnLine"));
     }
 
@@ -329,7 +296,7 @@ class TestClientErrors : public QObject {
         QVERIFY(!earlyGetlist);
         QCOMPARE(srv.count("getlist"), 1);
         QCOMPARE(h.listsBuilt, 1); // the server's list only: no off-line search
-        QCOMPARE(h.client.callList().listedCount(), m_summary.calls);
+        QCOMPARE(h.client.callList().listedCount(), m_data.summary.calls);
         QCOMPARE(h.client.UserAccess, kAll);
         QVERIFY(h.client.UserConnected);
         QVERIFY(!h.client.OffLineMode);
@@ -416,7 +383,10 @@ class TestClientErrors : public QObject {
         };
         h.client.login(QStringLiteral("pw"), false);
         QTRY_COMPARE_WITH_TIMEOUT(h.listsBuilt, 1, kWait);
-        QCOMPARE(srv.count("user,pw"), 2);
+        // Everything the server ever got, in order: a request the reloads sent late, however
+        // late, would stand in this list.
+        QCOMPARE(srv.received, (QList<QByteArray>{"user,pw", "user,pw", "getlist"}));
+        QCOMPARE(h.listsBuilt, 1);
         QVERIFY(h.view.errors.isEmpty());
     }
 

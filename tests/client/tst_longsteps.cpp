@@ -5,6 +5,7 @@
 // client must end exactly as if the event had come after the step: nothing thrown
 // away, nothing changed under the step, no crash. Driven through the client's core with
 // a recording fake window and demo data; the list replies are the simulator's.
+#include "ClientFixture.h"
 #include "FakeView.h"
 
 #include "DemoData.h"
@@ -24,48 +25,13 @@ using namespace drevan::testing;
 
 namespace {
 
-constexpr int kWait = 30000;
-constexpr quint32 kAll = 8191;           // lines 1-8, every notice and right, the list
-constexpr quint32 kLines1to4List = 4111; // lines 1-4 and the list
 const QDate kToday(2026, 12, 12);
 
 enum class Event { ListReply, NewCall, Lost, Caller, Closed, Access, FilterChoice, DateChange };
 enum class Where { First, Middle, Last };
 
-struct DataSet {
-    QString dir;
-    demo::DemoSummary summary;
-    QString master() const { return dir + QStringLiteral("/master"); }
-    QString slave() const { return dir + QStringLiteral("/slave"); }
-    // The list reply the server sends for this data, as the framer hands it over.
-    QStringList listReply() const {
-        sim::SimFolders f;
-        f.master = f.program = f.system = f.lost = master();
-        f.slave = slave();
-        link::LineFramer framer;
-        framer.feed(sim::buildListReply(f, sim::PathPresenter()).joined());
-        return framer.takeReply();
-    }
-    FPathList paths() const {
-        FPathList p;
-        p.PathMaster = master();
-        p.PathSlave = slave();
-        p.SystemDir = p.ProgPath = p.LostCalls = master();
-        p.deriveRecordPaths();
-        return p;
-    }
-};
-
-DataSet generate(const QString& dir, int calls, std::uint64_t seed) {
-    demo::DemoOptions o;
-    o.outDir = dir;
-    o.calls = calls;
-    o.days = 20;
-    o.seed = seed;
-    o.today = kToday;
-    o.wavMode = demo::WavMode::Empty;
-    o.lostFile = dir + QStringLiteral("/master/lost.csv");
-    return {dir, demo::generateDemoData(o)};
+DataSet generateOnDay(const QString& dir, int calls, std::uint64_t seed) {
+    return testing::generate(dir, calls, seed, kToday, dir + QStringLiteral("/master/lost.csv"));
 }
 
 QStringList dumpList(RecorderClient& client) {
@@ -116,12 +82,8 @@ char* toString(const Outcome& o) {
 
 // Lets every message posted so far run, and what they post in turn.
 void settle(Harness& h) {
-    for (int round = 0; round < 6; ++round) {
-        bool done = false;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [&done] { done = true; }, Qt::QueuedConnection);
-        QTRY_VERIFY_WITH_TIMEOUT(done, kWait);
-    }
+    for (int round = 0; round < 6; ++round)
+        drainPosted();
     QTRY_VERIFY_WITH_TIMEOUT(!h.client.gate().isBusy() && !h.client.gate().hasWaitingWork(), kWait);
 }
 
@@ -242,10 +204,10 @@ class TestLongSteps : public QObject {
     void initTestCase() {
         QVERIFY(m_dir.isValid());
         Clock::setFixed(QDateTime(kToday, QTime(12, 0)));
-        m_a = generate(m_dir.filePath(QStringLiteral("a")), 1500, 11);
-        m_b = generate(m_dir.filePath(QStringLiteral("b")), 40, 12);
-        m_replyA = m_a.listReply();
-        m_replyB = m_b.listReply();
+        m_a = generateOnDay(m_dir.filePath(QStringLiteral("a")), 1500, 11);
+        m_b = generateOnDay(m_dir.filePath(QStringLiteral("b")), 40, 12);
+        m_replyA = m_a.listReplyLines();
+        m_replyB = m_b.listReplyLines();
         // Every look at the clock finds the pause due: the steps pause at every point
         // where they may, and the test never waits for time to pass.
         Pacer::setClock([] {

@@ -291,7 +291,7 @@ void TestSettings::passPhraseSetting() {
 
 void TestSettings::settingsFileName() {
     const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty()) QSKIP("needs the private XDG_CONFIG_HOME that ctest sets");
+    QVERIFY2(!config.isEmpty(), "needs the private XDG_CONFIG_HOME that ctest sets");
     setProgramFilePath(QStringLiteral("/opt/zemko/bin/Lister2.exe"));
     QCOMPARE(SettingsFileName(), QDir(config).filePath(QStringLiteral("ZEMKO/Lister2.ini")));
     QVERIFY(QFileInfo(QDir(config).filePath(QStringLiteral("ZEMKO"))).isDir());

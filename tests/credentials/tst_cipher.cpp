@@ -218,7 +218,8 @@ void TestCipher::roundTrip() {
     QVERIFY(isStrictBase64(stored));
     QCOMPARE(stored.size(), (text.size() * 2 + 2) / 3 * 4);
     QCOMPARE(DecipherText(kPhrase, stored), text);
-    QCOMPARE(DecipherText(kPhrase, stored), DecipherText(kPhrase, stored)); // no salt, no state
+    // No salt and no state carried between calls: the same text enciphers the same way twice.
+    QCOMPARE(EncipherText(kPhrase, text), stored);
     QCOMPARE(decipherStoredPassword(kPhrase, stored), std::optional<QString>(text));
 }
 

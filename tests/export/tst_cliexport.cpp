@@ -1,5 +1,8 @@
 // drevan-cli calls --xls/--doc/--xlsx: the files hold exactly the rows the command
 // prints, read back with xlrd; lists too long for .xls are refused, naming --xlsx.
+#include "Process.h"
+#include "ReadBack.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -9,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using testsupport::readBack;
+using testsupport::strings;
+
 namespace {
 
 struct Run {
@@ -16,24 +22,6 @@ struct Run {
     QStringList out;
     QString err;
 };
-
-QJsonObject readBack(const QString& kind, const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral(DREVAN_SOURCE_DIR "/tests/export/readback.py"), kind, path});
-    if (!p.waitForFinished(300000) || p.exitCode() != 0) {
-        qWarning().noquote() << "read-back failed:" << p.readAllStandardError();
-        return {};
-    }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-}
-
-QStringList strings(const QJsonValue& v) {
-    QStringList out;
-    for (const QJsonValue& x : v.toArray())
-        out << x.toString();
-    return out;
-}
 
 } // namespace
 
@@ -90,13 +78,11 @@ void TestCliExport::initTestCase() {
 }
 
 Run TestCliExport::run(const QString& master, const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(DREVAN_CLI_PATH),
-            QStringList{"calls", "--master", m_dir.filePath(master), "--today", "2024-03-10"} + args);
-    if (!p.waitForFinished(300000)) return {};
-    return {p.exitCode(),
-            QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-            QString::fromUtf8(p.readAllStandardError())};
+    const testsupport::ProcessResult p = testsupport::runProcess(
+        QStringLiteral(DREVAN_CLI_PATH),
+        QStringList{"calls", "--master", m_dir.filePath(master), "--today", "2024-03-10"} + args, 300000);
+    return {p.code, QString::fromUtf8(p.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+            QString::fromUtf8(p.err)};
 }
 
 void TestCliExport::exportsHoldThePrintedList() {
@@ -117,7 +103,7 @@ void TestCliExport::exportsHoldThePrintedList() {
     }
     QVERIFY(std::count(red.begin(), red.end(), true) > 0);
     for (const QString& kind : {QStringLiteral("xls"), QStringLiteral("xlsx")}) {
-        const QJsonObject got = readBack(kind, kind == QLatin1String("xls") ? xls : xlsx);
+        const QJsonObject got = readBack(kind, {kind == QLatin1String("xls") ? xls : xlsx});
         QVERIFY(!got.isEmpty());
         QCOMPARE(strings(got[QStringLiteral("sheets")]), QStringList{QStringLiteral("Drevan Híváslista")});
         QCOMPARE(got[QStringLiteral("hidden")].toArray(), QJsonArray{8});
@@ -147,15 +133,13 @@ void TestCliExport::tooLongForXls() {
     const QString xlsx = m_dir.filePath(QStringLiteral("long.xlsx"));
     r = run(QStringLiteral("big"), {"--xlsx", xlsx});
     QCOMPARE(r.rc, 0);
-    QProcess p;
-    p.start(
-        QStringLiteral("/usr/bin/python3"),
+    const testsupport::ProcessResult p = testsupport::runProcess(
+        testsupport::python(),
         {QStringLiteral("-c"),
-         QStringLiteral("import sys, xlrd; print(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).nrows)"),
-         xlsx});
-    QVERIFY(p.waitForFinished(300000));
-    QCOMPARE(p.exitCode(), 0);
-    QCOMPARE(p.readAllStandardOutput().trimmed().toInt(), 65541);
+         QStringLiteral("import sys, xlrd; print(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).nrows)"), xlsx},
+        300000);
+    QVERIFY2(p.succeeded(), qPrintable(p.describe()));
+    QCOMPARE(p.out.trimmed().toInt(), 65541);
 }
 
 void TestCliExport::failedExport() {

@@ -1,6 +1,7 @@
 // The export writers, read back by independent readers: xlrd for the .xls (cells, sheet,
 // hidden column, red rows), xlrd and the package XML for the .xlsx, LibreOffice for
 // workbooks and documents. The readers are required: a missing one fails the test.
+#include "ReadBack.h"
 #include "SampleTable.h"
 
 #include "export/ExportFile.h"
@@ -19,34 +20,10 @@
 #include <QTest>
 
 using namespace drevan::exporting;
+using testsupport::readBack;
+using testsupport::strings;
 
 namespace {
-
-QString readbackScript() {
-    return QStringLiteral(DREVAN_SOURCE_DIR "/tests/export/readback.py");
-}
-
-// Runs the read-back script; fails the test when it cannot read.
-QJsonValue readBack(const QString& kind, const QStringList& files) {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), QStringList{readbackScript(), kind} + files);
-    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        qWarning().noquote() << "read-back failed:" << p.readAllStandardError() << p.errorString();
-        return QJsonValue();
-    }
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(p.readAllStandardOutput(), &error);
-    if (error.error != QJsonParseError::NoError)
-        qWarning() << "bad JSON from read-back:" << error.errorString();
-    return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue();
-}
-
-QStringList strings(const QJsonValue& v) {
-    QStringList out;
-    for (const QJsonValue& x : v.toArray())
-        out << x.toString();
-    return out;
-}
 
 // The rows a workbook should hold: the header, then the data rows, columns from `first`.
 std::vector<QStringList> expectedRows(const ExportTable& t, int first) {
@@ -147,7 +124,7 @@ void TestExport::xlsReadBack() {
     const QString path = writeFile(dir, QStringLiteral("Drevan híváslista 16_05_23.xls"), Format::Xls, first);
     QVERIFY(!path.isEmpty());
 
-    const QJsonObject got = readBack(QStringLiteral("xls"), {path}).toObject();
+    const QJsonObject got = readBack(QStringLiteral("xls"), {path});
     QVERIFY2(!got.isEmpty(), "xlrd could not read the workbook");
     QCOMPARE(strings(got[QStringLiteral("sheets")]), QStringList{QStringLiteral("Drevan Híváslista")});
     QVERIFY(got[QStringLiteral("selected")].toBool());
@@ -272,7 +249,7 @@ void TestExport::xlsxReadBack() {
     QTemporaryDir dir;
     const QString path = writeFile(dir, QStringLiteral("Drevan híváslista.xlsx"), Format::Xlsx, table);
     QVERIFY(!path.isEmpty());
-    const QJsonObject got = readBack(QStringLiteral("xlsx"), {path}).toObject();
+    const QJsonObject got = readBack(QStringLiteral("xlsx"), {path});
     QVERIFY2(!got.isEmpty(), "the workbook could not be read");
     QCOMPARE(strings(got[QStringLiteral("sheets")]), QStringList{QStringLiteral("Drevan Híváslista")});
     QVERIFY(got[QStringLiteral("selected")].toBool());
@@ -318,7 +295,7 @@ void TestExport::libreOfficeOpensEverything() {
     const QString doc = writeFile(dir, QStringLiteral("lista ő.doc"), Format::Doc, table);
     QVERIFY(!xls.isEmpty() && !xlsx.isEmpty() && !doc.isEmpty());
 
-    const QJsonObject calc = readBack(QStringLiteral("calc"), {xls, xlsx}).toObject();
+    const QJsonObject calc = readBack(QStringLiteral("calc"), {xls, xlsx});
     QVERIFY2(!calc.isEmpty(), "LibreOffice Calc could not convert the workbooks");
     const std::vector<QStringList> expected = expectedRows(table, 1);
     for (const QString& file : {xls, xlsx}) {
@@ -331,7 +308,7 @@ void TestExport::libreOfficeOpensEverything() {
         }
     }
 
-    const QJsonObject writer = readBack(QStringLiteral("writer"), {doc}).toObject();
+    const QJsonObject writer = readBack(QStringLiteral("writer"), {doc});
     QVERIFY2(!writer.isEmpty(), "LibreOffice Writer could not convert the document");
     const QJsonObject d = writer[doc].toObject();
     QCOMPARE(d[QStringLiteral("tables")].toInt(), 1);

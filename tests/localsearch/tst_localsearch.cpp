@@ -221,6 +221,9 @@ void TestLocalSearch::namesInTheCodePage() {
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         QVERIFY(fd >= 0);
         QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+        // A fixed last-write time: the listed date never depends on the day the test runs.
+        const timespec times[2] = {{1706961600, 0}, {1706961600, 0}}; // 2024-02-03 12:00 UTC
+        QCOMPARE(::futimens(fd, times), 0);
         ::close(fd);
     };
     rawFile("M/Incall/\xe9j.dat", "\xe9\r\n");  // "éj.dat" holding "é"
@@ -228,9 +231,8 @@ void TestLocalSearch::namesInTheCodePage() {
     const FPathList p = t.paths("M", "");
     const auto reply = LocalSearch(p);
     QVERIFY(reply);
-    const QString today = formatCallDate(QDate::currentDate());
     QCOMPARE(*reply,
-             (QStringList{"datfiles", "2", "a,2024. 01. 01.", QStringLiteral("é,") + today, "wavs", "2",
+             (QStringList{"datfiles", "2", "a,2024. 01. 01.", QStringLiteral("é,2024. 02. 03."), "wavs", "2",
                           p.RecordPath_M + QStringLiteral("hívás.wav"), p.RecordPath_M + "x.wav"}));
 }
 

@@ -1,3 +1,4 @@
+#include "Process.h"
 #include "TestRecordings.h"
 
 #include <QFile>
@@ -11,7 +12,7 @@ class TestCliRecording : public QObject {
   private Q_SLOTS:
     void formats_data();
     void formats();
-    void matchesIndependentDecoder_data() { formats_data(); }
+    void matchesIndependentDecoder_data();
     void matchesIndependentDecoder();
     void refused_data();
     void refused();
@@ -22,12 +23,11 @@ class TestCliRecording : public QObject {
         int code;
         QString out, err;
     };
+    // A crash reads as -1 and a run past the time limit as -2, never as an exit code.
     static Run cli(const QStringList& args) {
-        QProcess p;
-        p.start(QStringLiteral(DREVAN_CLI_PATH), QStringList{QStringLiteral("recording")} + args);
-        p.waitForFinished(60000);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        const testsupport::ProcessResult p = testsupport::runProcess(
+            QStringLiteral(DREVAN_CLI_PATH), QStringList{QStringLiteral("recording")} + args, 60000);
+        return {p.code, QString::fromUtf8(p.out), QString::fromUtf8(p.err)};
     }
     QTemporaryDir m_dir;
 };
@@ -73,20 +73,26 @@ void TestCliRecording::formats() {
 
 // The samples are those a decoder written from the format descriptions gives, bit for
 // bit (tests/media/independent_decode.py; GSM 6.10 is beyond it).
+// GSM 6.10 is beyond the independent decoder: every other format.
+void TestCliRecording::matchesIndependentDecoder_data() {
+    QTest::addColumn<int>("index");
+    for (size_t i = 0; i < testrec::allFormats().size(); ++i)
+        if (QLatin1String(testrec::allFormats()[i].codec) != QLatin1String("gsm610"))
+            QTest::newRow(qPrintable(testrec::label(testrec::allFormats()[i]))) << int(i);
+}
+
 void TestCliRecording::matchesIndependentDecoder() {
     QFETCH(int, index);
     const testrec::Format& f = testrec::allFormats()[size_t(index)];
-    if (QLatin1String(f.codec) == QLatin1String("gsm610")) QSKIP("the independent decoder has no GSM 6.10");
     const QString wav = m_dir.filePath(QStringLiteral("i%1.wav").arg(index));
     const QString ours = m_dir.filePath(QStringLiteral("i%1.ours").arg(index));
     const QString theirs = m_dir.filePath(QStringLiteral("i%1.theirs").arg(index));
     QVERIFY(testrec::write(wav, f, 1700, true));
     QCOMPARE(cli({wav, QStringLiteral("--pcm"), ours}).code, 0);
-    QProcess py;
-    py.start(QStringLiteral("/usr/bin/python3"),
-             {QStringLiteral(DREVAN_SOURCE_DIR "/tests/media/independent_decode.py"), wav, theirs});
-    QVERIFY(py.waitForFinished(60000));
-    QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
+    const testsupport::ProcessResult py = testsupport::runProcess(
+        testsupport::python(), {QStringLiteral(DREVAN_SOURCE_DIR "/tests/media/independent_decode.py"), wav, theirs},
+        60000);
+    QVERIFY2(py.succeeded(), qPrintable(py.describe()));
     QFile a(ours), b(theirs);
     QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     const QByteArray x = a.readAll(), y = b.readAll();

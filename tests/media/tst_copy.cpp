@@ -1,3 +1,4 @@
+#include "FileRights.h"
 #include "media/RecordingCopy.h"
 
 #include <QDir>
@@ -87,15 +88,18 @@ void TestCopy::failuresLeaveTheTargetAlone() {
     write(src, "new recording");
     write(dst, "old copy");
     if (kind == "source") QFile::remove(src);
-    if (kind == "readonly") {
-        if (geteuid() == 0) QSKIP("root writes into read-only folders");
-        QFile::setPermissions(targetDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    }
+    if (kind == "readonly") QFile::setPermissions(targetDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     if (kind == "nofolder") dst = dir.filePath("nope/Copy_a.wav");
     if (kind == "folder") {
         dst = dir.filePath("out");
     }
-    const drevan::Status copied = copyRecording(src, dst);
+    drevan::Status copied;
+    {
+        // Root writes into read-only folders: it does without that right here.
+        testsupport::WithoutFileRights plainUser;
+        QVERIFY(plainUser.active());
+        copied = copyRecording(src, dst);
+    }
     QVERIFY(!copied);
     QVERIFY2(copied.error().contains('\n'), qPrintable(copied.error())); // what and why
     if (kind != "folder" && kind != "nofolder") QCOMPARE(read(dst), QByteArray("old copy"));

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <sndfile.h>
 
@@ -204,8 +205,10 @@ void TestEnvelope::loaderReportsOnlyTheLast() {
     QCOMPARE(env->points.size(), size_t(8));
     QCOMPARE(env->points[0].max, int16_t(1000));
     QVERIFY(!loader.isBusy());
-    // Nothing more arrives from the dropped job.
-    QTest::qWait(300);
+    // Nothing more arrives from the dropped job: once every job of the pool has ended and
+    // what they posted has been delivered, its report would be here, however late.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(ready.count(), 1);
     QCOMPARE(failed.count(), 0);
 
@@ -214,7 +217,8 @@ void TestEnvelope::loaderReportsOnlyTheLast() {
     // A cancelled load reports nothing at all.
     loader.load(first, 100);
     loader.cancel();
-    QTest::qWait(300);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(ready.count(), 1);
     QCOMPARE(failed.count(), 1);
 }

@@ -1,3 +1,4 @@
+#include "SoundServer.h"
 #include "TestRecordings.h"
 #include "media/PlaybackController.h"
 #include "media/QtAudioOutput.h"
@@ -40,11 +41,7 @@ class TestNoDevice : public QObject {
 int main(int argc, char** argv) {
     // No sound server is reachable, and none may be started behind the test's back.
     QTemporaryDir config;
-    QFile conf(config.filePath(QStringLiteral("client.conf")));
-    if (conf.open(QIODevice::WriteOnly)) conf.write("autospawn = no\n");
-    conf.close();
-    qputenv("PULSE_CLIENTCONFIG", QFile::encodeName(conf.fileName()));
-    qputenv("PULSE_SERVER", QFile::encodeName(config.filePath(QStringLiteral("no-server"))));
+    testsupport::cutOffSoundServer(config.path());
     QCoreApplication app(argc, argv);
     TestNoDevice test;
     QTEST_SET_MAIN_SOURCE_PATH

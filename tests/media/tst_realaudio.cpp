@@ -1,3 +1,4 @@
+#include "SoundServer.h"
 #include "TestRecordings.h"
 #include "media/PlaybackController.h"
 #include "media/QtAudioOutput.h"
@@ -5,7 +6,6 @@
 #include <QAudioDevice>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -16,8 +16,8 @@ using namespace drevan::media;
 using PC = PlaybackController;
 
 // Plays real recordings through QAudioSink into a sound server (the test command starts
-// a PulseAudio daemon with a null sink and passes PULSE_SERVER). Under CI a missing
-// server fails the test; by hand it is skipped with the reason.
+// a PulseAudio daemon with a null sink and passes PULSE_SERVER). A missing server fails
+// the test with the reason.
 class TestRealAudio : public QObject {
     Q_OBJECT
   private Q_SLOTS:
@@ -41,13 +41,8 @@ class TestRealAudio : public QObject {
 };
 
 void TestRealAudio::initTestCase() {
-    if (!QMediaDevices::audioOutputs().isEmpty()) return;
-    const QString why =
-        QStringLiteral("no sound server reachable (PULSE_SERVER=%1): run the tests with scripts/test.sh, "
-                       "which starts a PulseAudio daemon with a null sink")
-            .arg(QString::fromLocal8Bit(qgetenv("PULSE_SERVER")));
-    if (qgetenv("CI") == "true") QFAIL(qPrintable(why));
-    QSKIP(qPrintable(why));
+    const QString why = testsupport::soundServerProblem();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
 }
 
 void TestRealAudio::playsEveryFormatToTheEnd_data() {
@@ -111,7 +106,7 @@ void TestRealAudio::stepAndBackLand() {
 // matched against the signal.
 void TestRealAudio::soundReachesTheServer() {
     const QString parec = QStandardPaths::findExecutable(QStringLiteral("parec"));
-    if (parec.isEmpty()) QSKIP("parec (pulseaudio-utils) is not installed");
+    QVERIFY2(!parec.isEmpty(), "parec is not installed (pulseaudio-utils; bash scripts/deps.sh test installs it)");
     const QString wav = m_dir.filePath(QStringLiteral("heard.wav"));
     QVERIFY(testrec::write(wav, {"", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1}, 2000));
     const QString raw = m_dir.filePath(QStringLiteral("heard.raw"));
@@ -167,10 +162,7 @@ void TestRealAudio::soundReachesTheServer() {
 int main(int argc, char** argv) {
     // A test that finds no server must not start one of its own behind our back.
     QTemporaryDir config;
-    QFile conf(config.filePath(QStringLiteral("client.conf")));
-    if (conf.open(QIODevice::WriteOnly)) conf.write("autospawn = no\n");
-    conf.close();
-    qputenv("PULSE_CLIENTCONFIG", QFile::encodeName(conf.fileName()));
+    testsupport::forbidSoundServerStart(config.path());
     QCoreApplication app(argc, argv);
     TestRealAudio test;
     QTEST_SET_MAIN_SOURCE_PATH

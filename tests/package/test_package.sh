@@ -9,8 +9,9 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 demo_data=$2
 
-for tool in cpack dpkg-deb dpkg-shlibdeps; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (bash scripts/deps.sh test installs it)"; exit 77; }
+# Every tool the checks use must be there: a missing one fails the test, never skips a check.
+for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli unshare; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (bash scripts/deps.sh test installs it)"; exit 1; }
 done
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/drevan-package.XXXXXX")
@@ -52,16 +53,8 @@ done
 check "desktop entry names the icon and the program" \
   grep -qx 'Icon=drevan-lister' "$desktop"
 check "desktop entry starts /usr/bin's program" grep -qx 'Exec=drevan-lister' "$desktop"
-if command -v desktop-file-validate >/dev/null; then
-  check "desktop-file-validate accepts the entry" desktop-file-validate "$desktop"
-else
-  echo "not checked: desktop-file-validate missing (desktop-file-utils)"
-fi
-if command -v appstreamcli >/dev/null; then
-  check "appstreamcli validates the metainfo" appstreamcli validate --no-net --explain "$metainfo"
-else
-  echo "not checked: appstreamcli missing (appstream)"
-fi
+check "desktop-file-validate accepts the entry" desktop-file-validate "$desktop"
+check "appstreamcli validates the metainfo" appstreamcli validate --no-net --explain "$metainfo"
 check "registry stand-in example shipped" test -f "$root/usr/share/doc/drevan-lister/examples/registry.ini"
 check "nothing is shipped in /etc (an installation key would switch every user's folders)" test ! -e "$root/etc"
 
@@ -108,13 +101,12 @@ printf '[\\Software\\DrevanMaster]\nSysPath=%s\nProgram=%s\nPathMaster=%s\nPathS
   "$data" "$data" "$data/master" "$data/slave" >"$registry"
 DREVAN_REGISTRY_MACHINE=$registry "$cli" calls --today 2026-03-10 >"$tmp/registry.txt" 2>"$tmp/registry.err"
 check "drevan-cli calls finds the installation in \$DREVAN_REGISTRY_MACHINE" cmp -s "$tmp/given.txt" "$tmp/registry.txt"
-if [ "$(id -u)" -eq 0 ] && unshare -m true 2>/dev/null; then
-  unshare -m bash -c "mount -t overlay overlay -o lowerdir='$tmp/etc-overlay':/etc /etc &&
-    env -u DREVAN_REGISTRY_MACHINE '$cli' calls --today 2026-03-10" >"$tmp/etc.txt" 2>"$tmp/etc.err" || true
-  check "drevan-cli calls finds the installation in /etc/ZEMKO/registry.ini" cmp -s "$tmp/given.txt" "$tmp/etc.txt"
-else
-  echo "not checked: /etc/ZEMKO/registry.ini itself (needs root and mount namespaces)"
-fi
+# Root gets a mount namespace of its own; anyone else gets one inside a user namespace.
+as_root=(-m)
+[ "$(id -u)" -eq 0 ] || as_root=(-r -m)
+unshare "${as_root[@]}" bash -c "mount -t overlay overlay -o lowerdir='$tmp/etc-overlay':/etc /etc &&
+  env -u DREVAN_REGISTRY_MACHINE '$cli' calls --today 2026-03-10" >"$tmp/etc.txt" 2>"$tmp/etc.err" || cat "$tmp/etc.err"
+check "drevan-cli calls finds the installation in /etc/ZEMKO/registry.ini" cmp -s "$tmp/given.txt" "$tmp/etc.txt"
 
 echo "== the packaged client and simulator start"
 check "every library of the packaged programs is found" \

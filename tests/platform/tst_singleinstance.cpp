@@ -1,9 +1,12 @@
+#include "Process.h"
 #include "platform/AppData.h"
 #include "platform/SingleInstance.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstdio>
+#include <unistd.h>
 
 using namespace drevan;
 
@@ -22,44 +25,52 @@ private Q_SLOTS:
     QTemporaryDir m_dir;
 };
 
-static bool tryInChild(const QString& name) {
-    QProcess p;
-    p.setProgram(QCoreApplication::applicationFilePath());
-    p.setArguments({QStringLiteral("--child"), name});
-    p.start();
-    p.waitForFinished(10000);
-    return p.exitCode() == 0;
+// Whether a child could take the lock: exit code 0 got it, 1 was refused; a child that
+// crashed or hung fails the test, whichever answer it was expected to give.
+static testsupport::ProcessResult child(const QStringList& args) {
+    return testsupport::runProcess(QCoreApplication::applicationFilePath(), args, 10000);
 }
+#define TRY_IN_CHILD(name, expected)                                                                             \
+    do {                                                                                                        \
+        const testsupport::ProcessResult r = child({QStringLiteral("--child"), name});                          \
+        QVERIFY2(r.finished && !r.crashed && (r.code == 0 || r.code == 1), qPrintable(r.describe()));            \
+        QCOMPARE(r.code == 0, expected);                                                                        \
+    } while (false)
 
 void TestSingleInstance::sameNameRefused() {
     SingleInstance first(QStringLiteral("drevan-lister"));
     QVERIFY(first.acquire());
-    QVERIFY(!tryInChild(QStringLiteral("drevan-lister")));
+    TRY_IN_CHILD(QStringLiteral("drevan-lister"), false);
 }
 
 void TestSingleInstance::otherNameRuns() {
     SingleInstance first(QStringLiteral("drevan-lister"));
     QVERIFY(first.acquire());
-    QVERIFY(tryInChild(QStringLiteral("drevan-lister-copy")));
+    TRY_IN_CHILD(QStringLiteral("drevan-lister-copy"), true);
 }
 
+// The holder is killed outright: no destructor runs, yet the next start gets the lock.
 void TestSingleInstance::lockFreedWhenHolderDies() {
-    {
-        SingleInstance first(QStringLiteral("drevan-x"));
-        QVERIFY(first.acquire());
-    }
-    QVERIFY(tryInChild(QStringLiteral("drevan-x")));
+    QProcess holder;
+    holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold"), QStringLiteral("drevan-x")});
+    QVERIFY(holder.waitForStarted(10000));
+    QVERIFY(holder.waitForReadyRead(10000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
+    TRY_IN_CHILD(QStringLiteral("drevan-x"), false);
+    holder.kill();
+    QVERIFY(holder.waitForFinished(10000));
+    QCOMPARE(holder.exitStatus(), QProcess::CrashExit);
+    TRY_IN_CHILD(QStringLiteral("drevan-x"), true);
 }
 
 // The child names its lock the way the program does: after the file it was started as.
-static bool startInChild(const QString& programPath) {
-    QProcess p;
-    p.setProgram(programPath);
-    p.setArguments({QStringLiteral("--child-as-started")});
-    p.start();
-    p.waitForFinished(10000);
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
+#define START_IN_CHILD(programPath, expected)                                                                    \
+    do {                                                                                                        \
+        const testsupport::ProcessResult r =                                                                    \
+            testsupport::runProcess(programPath, {QStringLiteral("--child-as-started")}, 10000);                \
+        QVERIFY2(r.finished && !r.crashed && (r.code == 0 || r.code == 1), qPrintable(r.describe()));            \
+        QCOMPARE(r.code == 0, expected);                                                                        \
+    } while (false)
 
 void TestSingleInstance::linkUnderAnotherNameRunsOnItsOwn() {
     const QString binary = QCoreApplication::applicationFilePath();
@@ -75,15 +86,23 @@ void TestSingleInstance::linkUnderAnotherNameRunsOnItsOwn() {
 
     SingleInstance running(QFileInfo(binary).fileName());
     QVERIFY(running.acquire());
-    QVERIFY(!startInChild(binary));
-    QVERIFY(!startInChild(sameNameLink));
-    QVERIFY(startInChild(link));
+    START_IN_CHILD(binary, false);
+    START_IN_CHILD(sameNameLink, false);
+    START_IN_CHILD(link, true);
 }
 
 int main(int argc, char** argv) {
     if (argc == 3 && qstrcmp(argv[1], "--child") == 0) {
         SingleInstance s(QString::fromLocal8Bit(argv[2]));
         return s.acquire() ? 0 : 1;
+    }
+    if (argc == 3 && qstrcmp(argv[1], "--hold") == 0) {
+        // Takes the lock, says so, and holds it until it is killed.
+        SingleInstance s(QString::fromLocal8Bit(argv[2]));
+        if (!s.acquire()) return 1;
+        std::fputs("held\n", stdout);
+        std::fflush(stdout);
+        for (;;) pause();
     }
     if (argc == 2 && qstrcmp(argv[1], "--child-as-started") == 0) {
         // The same steps as the program's entry.

@@ -1,6 +1,7 @@
 // The recorder simulator is the other side of the client's link: these tests talk to
 // it over a real TCP socket, as the client does, and read its replies with a framing
 // of their own.
+#include "ProtocolClient.h"
 #include "RecorderServer.h"
 #include "SimDevice.h"
 #include "SimListing.h"
@@ -37,46 +38,6 @@ const char* const kUsers =
     "a,b;Comma Man;4096\n"       // commas are part of a password
     " spaced ;Blank Béla;4096\n";
 
-// A client of the recorder's protocol: sends command lines, collects framed replies.
-class ProtocolClient : public QObject {
-public:
-    explicit ProtocolClient(quint16 port) {
-        connect(&socket, &QTcpSocket::readyRead, this, [this] { read(); });
-        socket.connectToHost(QHostAddress::LocalHost, port);
-    }
-    bool connected() { return socket.state() == QAbstractSocket::ConnectedState || socket.waitForConnected(5000); }
-    void send(const QByteArray& bytes) { socket.write(bytes); }
-    void command(const QString& line) { send(drevan::codec::toAnsi(line) + "\r\n"); }
-
-    QList<QStringList> frames;
-
-private:
-    void read() {
-        buffer += socket.readAll();
-        qsizetype end;
-        while ((end = buffer.indexOf("\r\n")) >= 0) {
-            const QString line = drevan::codec::fromAnsi(buffer.left(end));
-            buffer.remove(0, end + 2);
-            if (!inFrame) {
-                inFrame = line.compare(QLatin1String("data:"), Qt::CaseInsensitive) == 0;
-                if (inFrame) current.clear();
-            } else if (line.compare(QLatin1String(":end"), Qt::CaseInsensitive) == 0) {
-                inFrame = false;
-                frames.append(current);
-            } else {
-                current.append(line);
-            }
-        }
-    }
-
-public:
-    QTcpSocket socket;
-
-private:
-    QByteArray buffer;
-    bool inFrame = false;
-    QStringList current;
-};
 
 // The data folders as the recorder's own software reads them, written here apart from
 // the simulator so that the two can be compared.
@@ -229,10 +190,13 @@ private Q_SLOTS:
         if (!accepted) {
             QTRY_COMPARE(c->frames.size(), 1);
             QCOMPARE(c->frames[0], QStringList{QStringLiteral("exit")});
-            // A rejected session gets no list.
+            // A rejected session gets no list. The server answers a session's commands in
+            // order, so the answer to a second rejected login comes after any answer to the
+            // getlist: a late list would show up before it.
             c->command(QStringLiteral("getlist"));
-            QTest::qWait(200);
-            QCOMPARE(c->frames.size(), 1);
+            c->command(QStringLiteral("user,nobody"));
+            QTRY_COMPARE(c->frames.size(), 2);
+            QCOMPARE(c->frames[1], QStringList{QStringLiteral("exit")});
             return;
         }
         QTRY_COMPARE(c->frames.size(), 2);
@@ -468,6 +432,9 @@ private Q_SLOTS:
         auto c = loggedIn();
         QVERIFY(c);
         QString newcall;
+        // The server dates the call by its clock: the day at the step's start, or the next
+        // one should midnight pass meanwhile.
+        const QDate before = QDate::currentDate();
         for (int i = 0; i < 4 && newcall.isEmpty(); ++i) {
             QCOMPARE(m_server->liveStep(), QStringLiteral("newcall"));
             QVERIFY(QTest::qWaitFor([&] {
@@ -483,7 +450,9 @@ private Q_SLOTS:
         const bool outgoing = f[0] == QLatin1String("out");
         const int line = (outgoing ? f[2] : f[1]).toInt();
         QVERIFY(line >= 1 && line <= 8);
-        QCOMPARE(f[3], drevan::demo::formatRecordDate(QDate::currentDate()));
+        const QDate after = QDate::currentDate();
+        const QDate day = f[3] == drevan::demo::formatRecordDate(after) ? after : before;
+        QCOMPARE(f[3], drevan::demo::formatRecordDate(day));
         if (!outgoing) {
             QCOMPARE(c->frames[0].value(0), QStringLiteral("caller"));
             QCOMPARE(c->frames[0].value(3).toInt(), line);
@@ -492,7 +461,7 @@ private Q_SLOTS:
         const QString unitFolder = line < 5 ? unit("master") : unit("slave");
         QVERIFY(QFileInfo::exists(unitFolder + QStringLiteral("/Voicelogs/") + f[6] + QStringLiteral(".wav")));
         const QString recordFile = unitFolder + (outgoing ? QStringLiteral("/Outcall/") : QStringLiteral("/Incall/")) +
-                                   drevan::demo::recordFileName(QDate::currentDate());
+                                   drevan::demo::recordFileName(day);
         QFile rf(recordFile);
         QVERIFY(rf.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromLatin1(rf.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -508,139 +477,6 @@ private Q_SLOTS:
             return false;
         }());
         QVERIFY(QFileInfo::exists(QDir(m_data).filePath(QStringLiteral("lost.csv"))));
-    }
-
-    void startRefuses_data() {
-        QTest::addColumn<QString>("master");
-        QTest::addColumn<int>("style");
-        QTest::addColumn<QString>("driveRoot");
-        QTest::newRow("missing master folder") << "missing" << 0 << "/";
-        QTest::newRow("folder outside the code page") << QString::fromUtf8("\u4e2d") << 0 << "/";
-        QTest::newRow("folder outside the drive root") << "master" << 1 << "/nonexistent-root";
-    }
-    void startRefuses() {
-        QFETCH(QString, master);
-        QFETCH(int, style);
-        QFETCH(QString, driveRoot);
-        QTemporaryDir dir;
-        if (master != QLatin1String("missing")) QVERIFY(QDir(dir.path()).mkpath(master));
-        SimConfig c;
-        c.port = 0;
-        c.folders.master = dir.filePath(master);
-        c.presenter = PathPresenter(style ? PathPresenter::Style::Windows : PathPresenter::Style::Native, driveRoot);
-        c.logToStderr = false;
-        RecorderServer server(std::move(c));
-        QString error;
-        QVERIFY(!server.start(&error));
-        QVERIFY(!error.isEmpty());
-        QCOMPARE(server.port(), quint16(0));
-    }
-
-    // A span gives varied gaps inside it, so that calls come at a human pace; a single
-    // number keeps the fixed pace the tests rely on.
-    void liveGaps_data() {
-        QTest::addColumn<int>("low");
-        QTest::addColumn<int>("high");
-        QTest::newRow("human pace") << 30 << 90;
-        QTest::newRow("fixed") << 2 << 2;
-    }
-    void liveGaps() {
-        QFETCH(int, low);
-        QFETCH(int, high);
-        SimConfig c;
-        c.liveIntervalSec = low;
-        c.liveIntervalMaxSec = high;
-        c.logToStderr = false;
-        RecorderServer server(std::move(c));
-        QSet<int> seen;
-        int least = high, most = low;
-        for (int i = 0; i < 200; ++i) {
-            const int gap = server.nextLiveGapSec();
-            QVERIFY2(gap >= low && gap <= high, qPrintable(QString::number(gap)));
-            seen.insert(gap);
-            least = std::min(least, gap);
-            most = std::max(most, gap);
-        }
-        if (low == high) return;
-        QVERIFY(seen.size() > 20);
-        QVERIFY(least < low + 10 && most > high - 10);
-    }
-
-    void usersFile_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("valid");
-        QTest::newRow("comments and blank lines") << "# x\n\n  \npw;Name;1\r\n" << true;
-        QTest::newRow("semicolon in the name") << "pw;Name; Jr.;5\n" << true;
-        QTest::newRow("two fields") << "pw;5\n" << false;
-        QTest::newRow("mask not a number") << "pw;Name;all\n" << false;
-        QTest::newRow("mask beyond 32 bits") << "pw;Name;4294967296\n" << false;
-        QTest::newRow("empty password") << ";Name;1\n" << false;
-        QTest::newRow("empty name") << "pw; ;1\n" << false;
-        QTest::newRow("name is a keyword") << "pw;Access;1\n" << false;
-        QTest::newRow("name outside the code page") << "pw;Name \u20ac\u4e2d;1\n" << false;
-        QTest::newRow("same password twice") << "pw;A;1\npw;B;2\n" << false;
-    }
-    void usersFile() {
-        QFETCH(QString, text);
-        QFETCH(bool, valid);
-        if (valid) QCOMPARE(SimUsers::parse(text).all().size(), 1);
-        else QVERIFY_THROWS_EXCEPTION(drevan::AppError, SimUsers::parse(text));
-    }
-
-    void generatedUsersFileLoads() {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("users.txt"));
-        drevan::demo::writeUsersFile(path);
-        const SimUsers users = SimUsers::load(path);
-        QVERIFY(users.all().size() >= 3);
-        const SimUser* service = nullptr;
-        for (const SimUser& u : users.all())
-            if (u.name == QLatin1String("Kavel")) service = &u;
-        QVERIFY(service);
-    }
-
-    // The program itself: port 0 picks a free port and says which; --help lists every option.
-    void executable() {
-        QProcess help;
-        help.start(QStringLiteral(RECORDER_SIM_EXE), {QStringLiteral("--help")});
-        QVERIFY(help.waitForFinished(10000));
-        QCOMPARE(help.exitCode(), 0);
-        const QString text = QString::fromLocal8Bit(help.readAllStandardOutput());
-        for (const char* opt : {"--data", "--users", "--listen", "--port", "--path-style", "--live", "--log"})
-            QVERIFY2(text.contains(QLatin1String(opt)), opt);
-
-        QProcess sim;
-        sim.start(QStringLiteral(RECORDER_SIM_EXE),
-                  {QStringLiteral("--data"), m_data, QStringLiteral("--users"), m_dir.filePath(QStringLiteral("users.txt")),
-                   QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--quiet")});
-        QVERIFY(sim.waitForStarted());
-        QVERIFY(QTest::qWaitFor([&] { return sim.canReadLine() || sim.state() == QProcess::NotRunning; }, 10000));
-        const QString first = QString::fromLocal8Bit(sim.readLine()).trimmed();
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^listening on 127\\.0\\.0\\.1:(\\d+)$")).match(first);
-        QVERIFY2(m.hasMatch(), qPrintable(first));
-        ProtocolClient c(quint16(m.captured(1).toUInt()));
-        QVERIFY(c.connected());
-        c.command(QStringLiteral("user,admin"));
-        QTRY_COMPARE(c.frames.size(), 2);
-        QCOMPARE(c.frames[0].value(2), QStringLiteral("Kovács Anna"));
-        sim.kill();
-        sim.waitForFinished();
-
-        QProcess bad;
-        bad.start(QStringLiteral(RECORDER_SIM_EXE), {QStringLiteral("--data"), m_dir.filePath(QStringLiteral("missing")),
-                                                     QStringLiteral("--users"), m_dir.filePath(QStringLiteral("users.txt"))});
-        QVERIFY(bad.waitForFinished(10000));
-        QCOMPARE(bad.exitCode(), 2);
-
-        for (const char* live : {"90-30", "0", "30-", "1-2-3"}) {
-            QProcess refused;
-            refused.start(QStringLiteral(RECORDER_SIM_EXE),
-                          {QStringLiteral("--data"), m_data, QStringLiteral("--users"),
-                           m_dir.filePath(QStringLiteral("users.txt")), QStringLiteral("--port"),
-                           QStringLiteral("0"), QStringLiteral("--live"), QLatin1String(live)});
-            QVERIFY(refused.waitForFinished(10000));
-            QVERIFY2(refused.exitCode() == 2, live);
-        }
     }
 };
 

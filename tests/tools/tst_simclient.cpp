@@ -168,13 +168,17 @@ private Q_SLOTS:
         Client c(m_server->port());
         c.send("user,pw");
         QTRY_COMPARE(c.replies, 2);
-        // Four calls and a lost call.
+        // Four calls and a lost call, dated by the server's clock: the day the steps start,
+        // or the next one should midnight pass meanwhile.
+        const QDate before = QDate::currentDate();
         for (int i = 0; i < 5; ++i) m_server->liveStep();
+        const QDate after = QDate::currentDate();
         QTRY_COMPARE(c.sink.newcalls.size(), 4);
         QCOMPARE(c.sink.lostCalls.size(), 1);
         int incoming = 0;
         for (const link::NewCallRow& row : c.sink.newcalls) {
-            QCOMPARE(row.date, demo::formatRecordDate(QDate::currentDate()));
+            QVERIFY2(row.date == demo::formatRecordDate(before) || row.date == demo::formatRecordDate(after),
+                     qPrintable(row.date));
             QVERIFY(row.port.toInt() >= 1 && row.port.toInt() <= 8);
             QVERIFY(row.operatorExt.toInt() >= 11 && row.operatorExt.toInt() <= 14);
             // The recording the client will look for is the one the server wrote.
