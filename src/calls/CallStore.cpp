@@ -10,21 +10,20 @@ StringPool::StringPool() {
 
 void StringPool::clear() {
     m_values.clear();
-    m_hashes.clear();
-    m_slots.assign(16, 0);
+    m_slots.assign(16, Slot{});
     m_values.emplace_back();
-    m_hashes.push_back(0);
     m_last = 0;
 }
 
 void StringPool::grow() {
-    std::vector<quint32> slots(m_slots.size() * 2, 0);
+    std::vector<Slot> slots(m_slots.size() * 2);
     const size_t mask = slots.size() - 1;
-    for (quint32 id = 1; id < m_values.size(); ++id) {
-        size_t at = m_hashes[id] & mask;
-        while (slots[at] != 0)
+    for (const Slot& slot : m_slots) {
+        if (slot.id == 0) continue;
+        size_t at = slot.hash & mask;
+        while (slots[at].id != 0)
             at = (at + 1) & mask;
-        slots[at] = id + 1;
+        slots[at] = slot;
     }
     m_slots.swap(slots);
 }
@@ -35,15 +34,14 @@ quint32 StringPool::intern(QStringView text) {
     const auto hash = static_cast<quint32>(qHash(text, size_t(0)));
     const size_t mask = m_slots.size() - 1;
     size_t at = hash & mask;
-    for (; m_slots[at] != 0; at = (at + 1) & mask) {
-        const quint32 id = m_slots[at] - 1;
-        if (m_hashes[id] == hash && sameText(m_values[id], text)) return m_last = id;
+    for (; m_slots[at].id != 0; at = (at + 1) & mask) {
+        const Slot slot = m_slots[at];
+        if (slot.hash == hash && sameText(m_values[slot.id - 1], text)) return m_last = slot.id - 1;
     }
     // Only a new text is stored; the table is kept at most half full.
     const auto id = static_cast<quint32>(m_values.size());
     m_values.push_back(text.toString());
-    m_hashes.push_back(hash);
-    m_slots[at] = id + 1;
+    m_slots[at] = {hash, id + 1};
     if (2 * m_values.size() > m_slots.size()) grow();
     return m_last = id;
 }

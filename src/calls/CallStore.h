@@ -64,9 +64,14 @@ class StringPool {
     // A list build interns six cells of a million rows: an open-addressed table of ids
     // with their hashes beside them, and the id given last, which a record file's calls
     // share for their date, answer most look-ups without touching another text.
+    // A slot holds the id's hash beside it: a look-up that meets another text's slot
+    // moves on without fetching that text.
+    struct Slot {
+        quint32 hash = 0;
+        quint32 id = 0; // id + 1; 0: empty
+    };
     std::vector<QString> m_values;
-    std::vector<quint32> m_hashes; // per id
-    std::vector<quint32> m_slots;  // id + 1 per slot; 0: empty
+    std::vector<Slot> m_slots;
     quint32 m_last = 0;
 };
 

@@ -183,9 +183,12 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
         }
     }
     recordingKeys.squeeze(); // the growth reserve would stay for the whole build
+    // Every path is in the store now: the list of a million emptied texts goes before the
+    // rows are made.
+    if (!convertPaths) lists.audioFiles = QStringList();
     const RecordingIndex recordings(recordingKeys, std::move(keySpans));
     if (progress) {
-        progress->setLine(1, BuildProgress::filesText(static_cast<int>(lists.audioFiles.size())));
+        progress->setLine(1, BuildProgress::filesText(static_cast<int>(recordingCount)));
         progress->setRange(static_cast<int>(records));
         progress->setValue(0);
     }

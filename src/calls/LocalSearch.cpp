@@ -1,6 +1,7 @@
 #include "calls/LocalSearch.h"
 
 #include "calls/CallDate.h"
+#include "calls/TextArena.h"
 #include "platform/Codec.h"
 #include "platform/Errors.h"
 #include "platform/NativePath.h"
@@ -32,29 +33,39 @@ QString folderWithSlash(const QString& folder) {
 // Appends the lines of `text` to `out`, each followed by `suffix`: split as the platform's
 // text reader splits, at CR, LF or CR LF, with no line after a final line break. Empty
 // lines are left out: one would pair every later start line with the wrong end line.
-// Each reply line is made in one go from the text, not cut out first and then extended.
+// A file's lines are made in one go, as slices of one block sized to hold them all: a
+// million record lines would otherwise be a million heap blocks to make and to free.
 qsizetype appendLines(const QString& text, const QString& suffix, QStringList& out) {
-    qsizetype added = 0;
     const QChar* data = text.constData();
     const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        qsizetype j = i;
-        while (j < n && data[j] != QLatin1Char('\r') && data[j] != QLatin1Char('\n'))
-            ++j;
-        if (j > i) {
-            QString line(j - i + suffix.size(), Qt::Uninitialized);
-            QChar* dst = line.data();
-            std::copy(data + i, data + j, dst);
-            std::copy(suffix.constBegin(), suffix.constEnd(), dst + (j - i));
-            out.append(std::move(line));
-            ++added;
-        }
+    auto lineEnd = [&](qsizetype i) {
+        while (i < n && data[i] != QLatin1Char('\r') && data[i] != QLatin1Char('\n'))
+            ++i;
+        return i;
+    };
+    auto nextLine = [&](qsizetype j) {
         if (j < n && data[j] == QLatin1Char('\r')) ++j;
         if (j < n && data[j] == QLatin1Char('\n')) ++j;
-        i = j;
+        return j;
+    };
+    qsizetype units = 0;
+    qsizetype lines = 0;
+    for (qsizetype i = 0; i < n;) {
+        const qsizetype j = lineEnd(i);
+        if (j > i) {
+            units += j - i + suffix.size() + 1;
+            ++lines;
+        }
+        i = nextLine(j);
     }
-    return added;
+    if (lines == 0) return 0;
+    TextArena arena(units);
+    for (qsizetype i = 0; i < n;) {
+        const qsizetype j = lineEnd(i);
+        if (j > i) out.append(arena.add(QStringView(data + i, j - i), suffix));
+        i = nextLine(j);
+    }
+    return lines;
 }
 
 // A folder's matching file names as read from it: their bytes end to end, one span each.
@@ -229,20 +240,15 @@ NameOrder sortNames(const FolderNames& found) {
 }
 
 // Hands `sink` the names of `found` as texts after `prefix`, in the order `order` gives,
-// with their index in `found`.
+// with their index in `found`. The texts are made in `arena`.
 template <typename Sink>
-void namesInOrder(const FolderNames& found, const NameOrder& order, const QString& prefix, Sink&& sink) {
+void namesInOrder(const FolderNames& found, const NameOrder& order, const QString& prefix, TextArena& arena,
+                  Sink&& sink) {
     for (const SortKey& key : order.keys) {
-        if (!key.ascii) {
-            sink(prefix + order.decoded[order.decodedOf[key.index] - 1], key.index);
-            continue;
-        }
-        const std::string_view name = found.at(key.index);
-        QString text(prefix.size() + qsizetype(name.size()), Qt::Uninitialized);
-        QChar* out = std::copy(prefix.constBegin(), prefix.constEnd(), text.data());
-        for (const char c : name)
-            *out++ = QChar(char16_t(quint8(c)));
-        sink(std::move(text), key.index);
+        if (!key.ascii)
+            sink(arena.add(prefix, order.decoded[order.decodedOf[key.index] - 1]), key.index);
+        else
+            sink(arena.add(prefix, found.at(key.index)), key.index);
     }
 }
 
@@ -275,7 +281,8 @@ QList<FileDetails> listRecordFiles(const QString& windowsFolder, const QString& 
     const FolderNames names = matchingNames(native, mask, error);
     const QByteArray folderBytes = QFile::encodeName(native);
     found.reserve(qsizetype(names.spans.size()));
-    namesInOrder(names, sortNames(names), QString(), [&](QString&& name, quint32 index) {
+    TextArena arena(1 << 12);
+    namesInOrder(names, sortNames(names), QString(), arena, [&](QString&& name, quint32 index) {
         const std::string_view raw = names.at(index);
         const QByteArray bytes = folderBytes + QByteArrayView(raw.data(), qsizetype(raw.size()));
         struct stat st {};
@@ -415,8 +422,11 @@ std::optional<QStringList> LocalSearch(const FPathList& paths, const LocalSearch
     // Straight to the reply, as the file-found event's list for this mask would go.
     reply.reserve(reply.size() + 2 + recordings);
     reply << QStringLiteral("wavs") << QString::number(recordings);
+    // Blocks of a few thousand paths: the list build frees the paths in this order, and
+    // each block goes as soon as its last path has been stored.
+    TextArena arena(1 << 16);
     for (Listing& l : listings) {
-        namesInOrder(l.found, l.order, l.location,
+        namesInOrder(l.found, l.order, l.location, arena,
                      [&](QString&& name, quint32) { reply.append(std::move(name)); });
         l = Listing();
     }
