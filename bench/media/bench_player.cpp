@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
             // Step and Back near the end of the long recording.
             const qint64 nearEnd = player.Length() - 60000;
             player.Seek(nearEnd);
-            player.Play();
+            if (const auto play = player.Play(); !play) std::printf("error: %s\n", qPrintable(play.error()));
             QElapsedTimer s;
             s.start();
             c.MediaPlayerClick(PlaybackController::btStep);

@@ -30,14 +30,11 @@ QString oneLine(QString value) {
 
 } // namespace
 
-IniFile::LoadStatus IniFile::load(const QString& path, QString* error) {
+Result<IniFile::LoadStatus> IniFile::load(const QString& path) {
     clear();
     const files::ReadResult r = files::readRegularFile(path, MaxFileBytes);
     if (r.status == files::ReadResult::Status::Missing) return LoadStatus::Missing;
-    if (!r.ok()) {
-        if (error) *error = r.error;
-        return LoadStatus::Unreadable;
-    }
+    if (!r.ok()) return Failure{r.error, AppError::Kind::FileOpen};
     parse(r.bytes);
     return LoadStatus::Loaded;
 }

@@ -22,16 +22,17 @@ namespace drevan {
 class IniFile {
   public:
     enum class LoadStatus {
-        Missing,   // no such file: every read gives its default
-        Loaded,    // read, as far as it made sense
-        Unreadable // the file exists but could not be read; the object stays empty
+        Missing, // no such file: every read gives its default
+        Loaded   // read, as far as it made sense
     };
 
     // Larger files are not settings files; they are not read.
     static constexpr qint64 MaxFileBytes = qint64(16) << 20;
 
-    // Reads only a regular file (a link to one is followed) of at most MaxFileBytes.
-    LoadStatus load(const QString& path, QString* error = nullptr);
+    // Reads only a regular file (a link to one is followed) of at most MaxFileBytes. A
+    // file that exists but cannot be read is a failure that says why; the object then
+    // stays empty.
+    Result<LoadStatus> load(const QString& path);
     // Replaces the content with what `bytes` holds. Never fails: lines that make no
     // sense (no '=', no section yet, empty name) are skipped.
     void parse(QByteArrayView bytes);

@@ -17,14 +17,12 @@ QString exportKey(bool drevanIsOk) {
 
 // A value of the wrong type was not written by this program; it must not stop the start.
 // It reads as missing, and its name is kept for the report.
-template <typename Read>
-auto valueOrNothing(Read read, const QString& name, QStringList* wrongType) -> decltype(read()) {
-    try {
-        return read();
-    } catch (const AppError&) {
-        if (wrongType) wrongType->append(name);
-        return std::nullopt;
-    }
+template <typename T>
+std::optional<T> valueOrNothing(const Result<std::optional<T>>& read, const QString& name,
+                                QStringList* wrongType) {
+    if (read) return read.value();
+    if (wrongType) wrongType->append(name);
+    return std::nullopt;
 }
 
 } // namespace
@@ -33,8 +31,7 @@ bool CheckDrevanKey(FPathList& drevan, const RegistryFile& machine, QStringList*
     const QString k = key(kDrevanMasterKey);
     if (!machine.keyExists(k)) return false;
     auto text = [&](const QString& name) {
-        return valueOrNothing([&] { return machine.readString(k, name); }, name, wrongType)
-            .value_or(QString());
+        return valueOrNothing(machine.readString(k, name), name, wrongType).value_or(QString());
     };
     drevan.SystemDir = text(QStringLiteral("SysPath"));
     drevan.ProgPath = text(QStringLiteral("Program"));
@@ -69,9 +66,9 @@ ExportSettings defaultExportSettings() {
 Status Save_RegData(const ExportSettings& values, bool drevanIsOk, const QString& userStorePath) {
     RegistryFile store(userStorePath);
     // Rewriting a store that could not be read would lose whatever else it holds.
-    if (!store.load())
+    if (const Status read = store.load(); !read)
         return Failure{
-            QStringLiteral("Cannot read the registry file \"%1\". %2").arg(userStorePath, store.loadError()),
+            QStringLiteral("Cannot read the registry file \"%1\". %2").arg(userStorePath, read.error()),
             AppError::Kind::Registry};
     const QString k = exportKey(drevanIsOk);
     store.createKey(k);
@@ -100,12 +97,10 @@ ExportSettings loadExportSettings(bool drevanIsOk, const QString& userStorePath,
     if (!store.keyExists(k)) k = exportKey(!drevanIsOk);
     if (!store.keyExists(k)) return s;
     auto text = [&](const QString& name, const QString& fallback) {
-        return valueOrNothing([&] { return store.readString(k, name); }, name, &st.wrongType)
-            .value_or(fallback);
+        return valueOrNothing(store.readString(k, name), name, &st.wrongType).value_or(fallback);
     };
     auto flag = [&](const QString& name, bool fallback) {
-        return valueOrNothing([&] { return store.readDword(k, name); }, name, &st.wrongType)
-                   .value_or(fallback) != 0;
+        return valueOrNothing(store.readDword(k, name), name, &st.wrongType).value_or(fallback) != 0;
     };
     s.toDOC = text(QStringLiteral("toDOC"), s.toDOC);
     s.toXLS = text(QStringLiteral("toXLS"), s.toXLS);

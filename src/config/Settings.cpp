@@ -14,6 +14,12 @@ const QString kData = QStringLiteral("Data");
 const QString kPath = QStringLiteral("Path");
 const QString kUser = QStringLiteral("User");
 
+Failure cannotOpen(const QString& fileName, const QString& cause) {
+    return Failure{
+        QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), cause),
+        AppError::Kind::FileOpen};
+}
+
 } // namespace
 
 QString cipherPassPhrase(const IniFile* settingsFile) {
@@ -43,17 +49,12 @@ QString SettingsFileName() {
     return QDir(folder).filePath(replaceExtensionWithIni(QFileInfo(program).fileName()));
 }
 
-IniFile::LoadStatus SettingsFile::load(Settings& out) {
+Result<IniFile::LoadStatus> SettingsFile::load(Settings& out) {
     out = Settings{};
     IniFile ini;
-    m_error.clear();
-    const IniFile::LoadStatus status = ini.load(m_fileName, &m_error);
-    m_leaveAlone = status == IniFile::LoadStatus::Unreadable;
-    if (m_leaveAlone) {
-        m_error =
-            QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(m_fileName), m_error);
-        return status;
-    }
+    const Result<IniFile::LoadStatus> status = ini.load(m_fileName);
+    m_leaveAlone = !status;
+    if (m_leaveAlone) return cannotOpen(m_fileName, status.error());
 
     out.hostName = ini.readString(kData, QStringLiteral("HostName"), out.hostName);
     out.port = ini.readString(kData, QStringLiteral("Port"), out.port);
@@ -83,11 +84,7 @@ IniFile::LoadStatus SettingsFile::load(Settings& out) {
 Result<SettingsFile::Saved> SettingsFile::save(const Settings& s, const FPathList& paths) {
     if (m_leaveAlone) return Saved::LeftAlone;
     IniFile ini;
-    QString error;
-    if (ini.load(m_fileName, &error) == IniFile::LoadStatus::Unreadable)
-        return Failure{
-            QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(m_fileName), error),
-            AppError::Kind::FileOpen};
+    if (const auto read = ini.load(m_fileName); !read) return cannotOpen(m_fileName, read.error());
 
     ini.writeString(kData, QStringLiteral("HostName"), s.hostName);
     ini.writeString(kData, QStringLiteral("Port"), s.port);

@@ -63,10 +63,9 @@ class SettingsFile {
 
     // Reads host, port, user name, last password, access, automatic login and the six
     // folders, in that order; anything missing or unusable keeps its default. An
-    // unreadable file gives the defaults, status Unreadable and loadError() to report;
-    // such a file is then left alone by save().
-    IniFile::LoadStatus load(Settings& out);
-    AppError loadError() const { return AppError(AppError::Kind::FileOpen, m_error); }
+    // unreadable file gives the defaults and a failure of kind FileOpen to report; such
+    // a file is then left alone by save().
+    Result<IniFile::LoadStatus> load(Settings& out);
 
     // Re-reads the file, so that keys written by others survive, then writes host,
     // port, the six folders of `paths`, the enciphered password, user name, access and
@@ -79,7 +78,6 @@ class SettingsFile {
 
   private:
     QString m_fileName;
-    QString m_error;
     bool m_leaveAlone = false;
 };
 

@@ -49,7 +49,7 @@ QString overwriteQuestion(const QString& fileName) {
     return QString::fromUtf8(kOverwriteQuestion).replace(QLatin1String("%s"), fileName);
 }
 
-QString writeTable(Format format, const ExportTable& table, QIODevice& out) {
+Status writeTable(Format format, const ExportTable& table, QIODevice& out) {
     switch (format) {
     case Format::Xls:
         return writeXls(table, out);
@@ -58,7 +58,7 @@ QString writeTable(Format format, const ExportTable& table, QIODevice& out) {
     case Format::Xlsx:
         return writeXlsx(table, out);
     }
-    return QStringLiteral("Unknown export format.");
+    return Failure{QStringLiteral("Unknown export format.")};
 }
 
 Status saveTable(Format format, const ExportTable& table, const QString& nativePath) {
@@ -83,10 +83,9 @@ Status saveTable(Format format, const ExportTable& table, const QString& nativeP
     // its cause (a full disk) and leaves the target as it was.
     files::ReplacingFile file(nativePath, files::Privacy::Shared);
     if (!file.open(QIODevice::WriteOnly)) return failure(file.errorString());
-    const QString error = writeTable(format, table, file);
-    if (!error.isEmpty()) {
+    if (const Status written = writeTable(format, table, file); !written) {
         file.close();
-        return failure(error); // a failed write is named by the file, through the writer
+        return failure(written.error()); // a failed write is named by the file, through the writer
     }
     if (const Status committed = file.commit(); !committed) return failure(committed.error());
     return {};

@@ -25,8 +25,8 @@ qsizetype maxDataRows(Format format);
 inline constexpr const char* kOverwriteQuestion = "A %s már létezik!\rMégis felülírja?";
 QString overwriteQuestion(const QString& fileName);
 
-// Writes the table in the format to the device. Returns an empty text on success.
-QString writeTable(Format format, const ExportTable& table, QIODevice& out);
+// Writes the table in the format to the device; a failure says what went wrong.
+Status writeTable(Format format, const ExportTable& table, QIODevice& out);
 
 // Writes the table to `nativePath` through a temporary file in the same folder. A
 // failure says why the file could not be made; the target is then untouched.

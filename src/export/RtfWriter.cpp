@@ -84,7 +84,7 @@ void appendRtfText(QByteArray& out, QStringView text) {
     }
 }
 
-QString writeRtf(const ExportTable& table, QIODevice& out) {
+Status writeRtf(const ExportTable& table, QIODevice& out) {
     const int cols = table.columnCount();
     QByteArray buf;
     buf.reserve(1 << 20);
@@ -145,7 +145,8 @@ QString writeRtf(const ExportTable& table, QIODevice& out) {
     }
     buf.append("\\pard\\par\n}\n");
     flush(true);
-    return error;
+    if (!error.isEmpty()) return Failure{error};
+    return {};
 }
 
 } // namespace drevan::exporting

@@ -5,6 +5,7 @@
 // escaped and every other letter is written as \uN with an 8-bit fallback, so no text of
 // the list can change the markup and every reader shows the letters.
 #include "export/ExportTable.h"
+#include "platform/Result.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,8 +14,8 @@ class QIODevice;
 
 namespace drevan::exporting {
 
-// Returns an empty text on success, else what went wrong.
-QString writeRtf(const ExportTable& table, QIODevice& out);
+// A failure says what went wrong.
+Status writeRtf(const ExportTable& table, QIODevice& out);
 
 // One text as RTF body text (appended to `out`).
 void appendRtfText(QByteArray& out, QStringView text);

@@ -251,15 +251,12 @@ QString cappedCellText(const QString& text) {
     return text.left(n);
 }
 
-QByteArray xlsWorkbookStream(const ExportTable& table, const XlsOptions& options, QString* error) {
+Result<QByteArray> xlsWorkbookStream(const ExportTable& table, const XlsOptions& options) {
     const qsizetype rows = table.rowCount();
-    if (rows > kXlsMaxDataRows) {
-        if (error)
-            *error = QStringLiteral("The list has %1 rows; an .xls sheet holds at most %2.")
-                         .arg(rows)
-                         .arg(kXlsMaxDataRows);
-        return {};
-    }
+    if (rows > kXlsMaxDataRows)
+        return Failure{QStringLiteral("The list has %1 rows; an .xls sheet holds at most %2.")
+                           .arg(rows)
+                           .arg(kXlsMaxDataRows)};
     const int first = std::clamp(options.firstColumn, 0, table.columnCount());
     const int cols = table.columnCount() - first;
     std::vector<ExportColumn> columns;
@@ -436,10 +433,10 @@ QByteArray xlsWorkbookStream(const ExportTable& table, const XlsOptions& options
     return data;
 }
 
-QString writeXls(const ExportTable& table, QIODevice& out, const XlsOptions& options) {
-    QString error;
-    const QByteArray stream = xlsWorkbookStream(table, options, &error);
-    if (!error.isEmpty()) return error;
+Status writeXls(const ExportTable& table, QIODevice& out, const XlsOptions& options) {
+    const Result<QByteArray> made = xlsWorkbookStream(table, options);
+    if (!made) return made.failure();
+    const QByteArray& stream = made.value();
 
     static const bool initialised = [] {
         gsf_init();
@@ -460,13 +457,14 @@ QString writeXls(const ExportTable& table, QIODevice& out, const XlsOptions& opt
         ok = gsf_output_close(GSF_OUTPUT(container)) && ok;
         g_object_unref(container);
     }
-    QString result;
+    Status result;
     if (!ok) {
-        result = QStringLiteral("The workbook container could not be written.");
+        result = Failure{QStringLiteral("The workbook container could not be written.")};
     } else {
         const auto size = qint64(gsf_output_size(sink));
         const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink));
-        if (out.write(reinterpret_cast<const char*>(bytes), size) != size) result = out.errorString();
+        if (out.write(reinterpret_cast<const char*>(bytes), size) != size)
+            result = Failure{out.errorString()};
     }
     // The container closes its sink; the sink's bytes stay until it is released.
     if (!gsf_output_is_closed(sink)) gsf_output_close(sink);

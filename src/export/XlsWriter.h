@@ -2,6 +2,7 @@
 // Excel 97-2003 workbooks (.xls): BIFF8 records of our own in the compound-file
 // container that libgsf writes. One sheet, every cell a string.
 #include "export/ExportTable.h"
+#include "platform/Result.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,12 +22,12 @@ struct XlsOptions {
 };
 
 // The workbook stream alone (the BIFF8 records), as it goes into the container.
-// Fails (empty result, `error` set) when the table has more rows than the format holds:
-// a list is never cut short here.
-QByteArray xlsWorkbookStream(const ExportTable& table, const XlsOptions& options, QString* error);
+// Fails when the table has more rows than the format holds: a list is never cut short
+// here.
+Result<QByteArray> xlsWorkbookStream(const ExportTable& table, const XlsOptions& options);
 
-// The whole .xls file. Returns an empty text on success, else what went wrong.
-QString writeXls(const ExportTable& table, QIODevice& out, const XlsOptions& options = {});
+// The whole .xls file; a failure says what went wrong.
+Status writeXls(const ExportTable& table, QIODevice& out, const XlsOptions& options = {});
 
 // A cell's text as a workbook cell holds it: at most kMaxCellChars, never ending in half
 // a surrogate pair.

@@ -32,15 +32,15 @@ double columnChars(int px) {
 
 } // namespace
 
-QString writeXlsx(const ExportTable& table, QIODevice& out, const XlsxOptions& options) {
+Status writeXlsx(const ExportTable& table, QIODevice& out, const XlsxOptions& options) {
     const qsizetype rows = table.rowCount();
     if (rows > kXlsxMaxDataRows)
-        return QStringLiteral("The list has %1 rows; an .xlsx sheet holds at most %2.")
-            .arg(rows)
-            .arg(kXlsxMaxDataRows);
+        return Failure{QStringLiteral("The list has %1 rows; an .xlsx sheet holds at most %2.")
+                           .arg(rows)
+                           .arg(kXlsxMaxDataRows)};
     QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/drevan-xlsx-XXXXXX"));
     if (!tmp.isValid())
-        return QStringLiteral("No temporary folder for the workbook: %1").arg(tmp.errorString());
+        return Failure{QStringLiteral("No temporary folder for the workbook: %1").arg(tmp.errorString())};
     const QByteArray path = QFile::encodeName(tmp.filePath(QStringLiteral("book.xlsx")));
     QByteArray tmpdir = QFile::encodeName(tmp.path());
 
@@ -49,10 +49,10 @@ QString writeXlsx(const ExportTable& table, QIODevice& out, const XlsxOptions& o
     wbOptions.tmpdir = tmpdir.data();
     wbOptions.use_zip64 = rows > 500000 ? LXW_TRUE : LXW_FALSE; // a big sheet can pass 4 GiB unpacked
     std::unique_ptr<lxw_workbook, WorkbookCloser> book(workbook_new_opt(path.constData(), &wbOptions));
-    if (!book) return QStringLiteral("The workbook could not be started.");
+    if (!book) return Failure{QStringLiteral("The workbook could not be started.")};
     lxw_worksheet* sheet =
         workbook_add_worksheet(book.get(), options.sheetName.left(31).toUtf8().constData());
-    if (!sheet) return QStringLiteral("The sheet could not be added.");
+    if (!sheet) return Failure{QStringLiteral("The sheet could not be added.")};
     worksheet_activate(sheet);
     worksheet_gridlines(sheet, LXW_SHOW_SCREEN_GRIDLINES);
 
@@ -78,7 +78,7 @@ QString writeXlsx(const ExportTable& table, QIODevice& out, const XlsxOptions& o
         hidden.hidden = col.hidden ? 1 : 0;
         const lxw_error e = worksheet_set_column_opt(sheet, lxw_col_t(c), lxw_col_t(c),
                                                      columnChars(col.widthPx), nullptr, &hidden);
-        if (e != LXW_NO_ERROR) return libraryError(e);
+        if (e != LXW_NO_ERROR) return Failure{libraryError(e)};
     }
     worksheet_set_default_row(sheet, std::max(1, table.rowHeightPx()) * 0.75, LXW_FALSE);
 
@@ -111,18 +111,18 @@ QString writeXlsx(const ExportTable& table, QIODevice& out, const XlsxOptions& o
             if (utf8.isEmpty()) continue; // an empty cell, as the list shows it
             const lxw_error e = worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), utf8.constData(),
                                                        formats[red ? 1 : 0][alignOf[size_t(c)]]);
-            if (e != LXW_NO_ERROR) return libraryError(e);
+            if (e != LXW_NO_ERROR) return Failure{libraryError(e)};
         }
     }
     const lxw_error closed = workbook_close(book.release());
-    if (closed != LXW_NO_ERROR) return libraryError(closed);
+    if (closed != LXW_NO_ERROR) return Failure{libraryError(closed)};
 
     QFile made(QFile::decodeName(path));
-    if (!made.open(QIODevice::ReadOnly)) return made.errorString();
+    if (!made.open(QIODevice::ReadOnly)) return Failure{made.errorString()};
     QByteArray chunk;
     while (!(chunk = made.read(1 << 20)).isEmpty())
-        if (out.write(chunk) != chunk.size()) return out.errorString();
-    if (made.error() != QFileDevice::NoError) return made.errorString();
+        if (out.write(chunk) != chunk.size()) return Failure{out.errorString()};
+    if (made.error() != QFileDevice::NoError) return Failure{made.errorString()};
     return {};
 }
 

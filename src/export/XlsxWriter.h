@@ -3,6 +3,7 @@
 // libxlsxwriter in its constant-memory mode: rows go to disk as they are written. The
 // same sheet as the .xls: name, columns, widths, hidden last column, red rows.
 #include "export/ExportTable.h"
+#include "platform/Result.h"
 
 #include <QString>
 
@@ -18,8 +19,8 @@ struct XlsxOptions {
     int firstColumn = 1;
 };
 
-// Returns an empty text on success, else what went wrong. The workbook is made in a
+// A failure says what went wrong. The workbook is made in a
 // temporary file (the library writes only to files) and then copied to `out`.
-QString writeXlsx(const ExportTable& table, QIODevice& out, const XlsxOptions& options = {});
+Status writeXlsx(const ExportTable& table, QIODevice& out, const XlsxOptions& options = {});
 
 } // namespace drevan::exporting

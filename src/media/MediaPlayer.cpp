@@ -17,15 +17,16 @@ MediaPlayer::~MediaPlayer() {
     m_output.stop();
 }
 
-void MediaPlayer::Open() {
+Status MediaPlayer::Open() {
     Close();
     const QString native = paths::toNative(FileName);
     QString reason;
     if (!m_decoder.open(native, &reason))
-        throw AppError(AppError::Kind::FileOpen,
-                       QStringLiteral("A hangfelvétel nem nyitható meg: %1\n%2").arg(FileName, reason));
+        return Failure{QStringLiteral("A hangfelvétel nem nyitható meg: %1\n%2").arg(FileName, reason),
+                       AppError::Kind::FileOpen};
     m_mode = Mode::Stopped;
     m_positionMs = 0;
+    return {};
 }
 
 void MediaPlayer::Close() {
@@ -37,10 +38,9 @@ void MediaPlayer::Close() {
     m_positionMs = 0;
 }
 
-int MediaPlayer::Play() {
+Result<int> MediaPlayer::Play() {
     Wait = false;
-    if (m_mode == Mode::NotOpen)
-        throw AppError(AppError::Kind::General, QStringLiteral("A lejátszó nincs megnyitva."));
+    if (m_mode == Mode::NotOpen) return Failure{QStringLiteral("A lejátszó nincs megnyitva.")};
     if (m_mode == Mode::Playing) {
         m_positionMs = Position();
         m_output.stop();
@@ -48,8 +48,8 @@ int MediaPlayer::Play() {
     }
     const StreamInfo& info = m_decoder.info();
     if (!m_decoder.seek(m_positionMs * info.rate / 1000))
-        throw AppError(AppError::Kind::FileOpen,
-                       QStringLiteral("A hangfelvétel nem tekerhető: %1").arg(FileName));
+        return Failure{QStringLiteral("A hangfelvétel nem tekerhető: %1").arg(FileName),
+                       AppError::Kind::FileOpen};
     // Whole milliseconds at frame precision, so that Position() starts exactly here.
     m_positionMs = m_decoder.framePosition() * 1000 / info.rate;
     m_stream = std::make_unique<PcmStream>(m_decoder);
@@ -58,9 +58,8 @@ int MediaPlayer::Play() {
     QString reason;
     if (!m_output.start(m_stream.get(), &reason)) {
         m_stream.reset();
-        throw AppError(AppError::Kind::General,
-                       QStringLiteral("A hangfelvétel nem játszható le: %1\n%2")
-                           .arg(QFileInfo(paths::fileNameOf(FileName)).fileName(), reason));
+        return Failure{QStringLiteral("A hangfelvétel nem játszható le: %1\n%2")
+                           .arg(QFileInfo(paths::fileNameOf(FileName)).fileName(), reason)};
     }
     m_mode = Mode::Playing;
     m_playPending = true;

@@ -12,6 +12,7 @@
 #include "media/AudioOutput.h"
 #include "media/PcmStream.h"
 #include "media/WavDecoder.h"
+#include "platform/Result.h"
 
 #include <QObject>
 #include <QString>
@@ -39,13 +40,14 @@ class MediaPlayer : public QObject {
     // completes before it returns anyway; the switch is kept for the handlers' sake.
     bool Wait = false;
 
-    // Opens FileName (closing an open device first). Throws AppError (FileOpen) with the
+    // Opens FileName (closing an open device first). A failure (kind FileOpen) gives the
     // decoder's own reason when the file is missing, unreadable or cannot be decoded.
-    void Open();
+    Status Open();
     void Close();
-    // Plays from the current position; the end is reported through notify(). Throws
-    // AppError with the reason when no device is open or the audio device cannot play.
-    int Play();
+    // Plays from the current position and gives the play's number; the end is reported
+    // through notify(). A failure gives the reason when no device is open, the recording
+    // cannot be wound to the position or the audio device cannot play.
+    Result<int> Play();
     void Stop();
     void Rewind(); // seek to the start
     void Seek(qint64 ms);

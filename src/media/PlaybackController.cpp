@@ -51,14 +51,15 @@ void PlaybackController::MediaPlayerClick(Button button) {
 }
 
 void PlaybackController::play() {
-    try {
-        m_player.FileName = SelectedWavFile;
-        m_player.Open();
-        m_player.Play();
-    } catch (const AppError& e) {
+    m_player.FileName = SelectedWavFile;
+    Status started = m_player.Open();
+    if (started) {
+        if (const Result<int> play = m_player.Play(); !play) started = play.failure();
+    }
+    if (!started) {
         // Nothing visible has changed yet: Play stays the one button, the timer stays off.
         m_player.Close();
-        report(e);
+        report(started.toAppError());
         return;
     }
     m_progressMax = m_player.Length();
@@ -88,13 +89,11 @@ void PlaybackController::seekTo(qint64 ms) {
 
 void PlaybackController::playOn() {
     m_timer.start();
-    try {
-        m_player.Play();
-    } catch (const AppError& e) {
+    if (const Result<int> play = m_player.Play(); !play) {
         m_player.Close();
         resetDisplay();
         reselect();
-        report(e);
+        report(play.toAppError());
     }
 }
 

@@ -6,6 +6,14 @@
 
 namespace drevan {
 
+namespace {
+
+Failure wrongType(const QString& name) {
+    return Failure{QStringLiteral("Invalid data type for '%1'").arg(name), AppError::Kind::Registry};
+}
+
+} // namespace
+
 RegistryFile::RegistryFile(QString filePath) : m_path(std::move(filePath)) {}
 
 QString RegistryFile::machineFilePath() {
@@ -20,18 +28,15 @@ QString RegistryFile::userFilePath() {
     return (folder.isEmpty() ? QStringLiteral(".") : folder) + QStringLiteral("/registry.ini");
 }
 
-bool RegistryFile::load() {
+Status RegistryFile::load() {
     m_keys.clear();
     m_keyNames.clear();
     m_valueNames.clear();
     const files::ReadResult read = files::readRegularFile(m_path, MaxFileBytes);
-    if (read.status == files::ReadResult::Status::Missing) return true;
-    if (!read.ok()) {
-        m_loadError = read.error;
-        return false;
-    }
+    if (read.status == files::ReadResult::Status::Missing) return {};
+    if (!read.ok()) return Failure{read.error};
     parse(read.bytes);
-    return true;
+    return {};
 }
 
 void RegistryFile::parse(QByteArrayView all) {
@@ -44,7 +49,8 @@ void RegistryFile::parse(QByteArrayView all) {
         if (end < 0) end = all.size();
         const QString line = QString::fromUtf8(all.sliced(pos, end - pos)).trimmed();
         pos = end + 1;
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'))) continue;
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             key = line.mid(1, line.size() - 2).trimmed();
             createKey(key);
@@ -64,28 +70,26 @@ void RegistryFile::parse(QByteArrayView all) {
     }
 }
 
-bool RegistryFile::keyExists(const QString& key) const { return m_keys.contains(norm(key)); }
-
-std::optional<QString> RegistryFile::readString(const QString& key, const QString& name) const {
-    const auto k = m_keys.constFind(norm(key));
-    if (k == m_keys.constEnd()) return std::nullopt;
-    const auto v = k->constFind(norm(name));
-    if (v == k->constEnd()) return std::nullopt;
-    if (v->isDword)
-        throw AppError(AppError::Kind::Registry,
-                       QStringLiteral("Invalid data type for '%1'").arg(name));
-    return v->text;
+bool RegistryFile::keyExists(const QString& key) const {
+    return m_keys.contains(norm(key));
 }
 
-std::optional<quint32> RegistryFile::readDword(const QString& key, const QString& name) const {
+Result<std::optional<QString>> RegistryFile::readString(const QString& key, const QString& name) const {
     const auto k = m_keys.constFind(norm(key));
-    if (k == m_keys.constEnd()) return std::nullopt;
+    if (k == m_keys.constEnd()) return std::optional<QString>();
     const auto v = k->constFind(norm(name));
-    if (v == k->constEnd()) return std::nullopt;
-    if (!v->isDword)
-        throw AppError(AppError::Kind::Registry,
-                       QStringLiteral("Invalid data type for '%1'").arg(name));
-    return v->dword;
+    if (v == k->constEnd()) return std::optional<QString>();
+    if (v->isDword) return wrongType(name);
+    return std::optional<QString>(v->text);
+}
+
+Result<std::optional<quint32>> RegistryFile::readDword(const QString& key, const QString& name) const {
+    const auto k = m_keys.constFind(norm(key));
+    if (k == m_keys.constEnd()) return std::optional<quint32>();
+    const auto v = k->constFind(norm(name));
+    if (v == k->constEnd()) return std::optional<quint32>();
+    if (!v->isDword) return wrongType(name);
+    return std::optional<quint32>(v->dword);
 }
 
 void RegistryFile::createKey(const QString& key) {
@@ -119,8 +123,8 @@ Status RegistryFile::save() const {
         out += '[' + m_keyNames.value(k.key()).toUtf8() + "]\n";
         const auto names = m_valueNames.value(k.key());
         for (auto v = k->constBegin(); v != k->constEnd(); ++v) {
-            QString text = v->isDword ? QStringLiteral("dword:%1").arg(v->dword, 8, 16, QLatin1Char('0'))
-                                      : v->text;
+            QString text =
+                v->isDword ? QStringLiteral("dword:%1").arg(v->dword, 8, 16, QLatin1Char('0')) : v->text;
             // A line break would split the value; keep the store line-based.
             text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
             out += names.value(v.key()).toUtf8() + '=' + text.toUtf8() + '\n';

@@ -16,7 +16,7 @@
 namespace drevan {
 
 class RegistryFile {
-public:
+  public:
     explicit RegistryFile(QString filePath);
 
     static QString machineFilePath();
@@ -25,18 +25,18 @@ public:
     const QString& filePath() const { return m_path; }
     // A larger file is no registry stand-in; it is not read.
     static constexpr qint64 MaxFileBytes = qint64(16) << 20;
-    // False when the file exists but cannot be read (or is no regular file, or too
-    // large: loadError() says which); a missing file is an empty store.
-    bool load();
-    const QString& loadError() const { return m_loadError; }
+    // A failure when the file exists but cannot be read (or is no regular file, or is
+    // too large: the failure says which); a missing file is an empty store.
+    Status load();
     // Replaces the content with what `bytes` hold: "[key path]" lines, each followed by
     // "name=text" or "name=dword:<hex>" lines; anything else is skipped.
     void parse(QByteArrayView bytes);
 
     bool keyExists(const QString& key) const;
-    // Missing value: std::nullopt. A value of the other type throws AppError(Registry).
-    std::optional<QString> readString(const QString& key, const QString& name) const;
-    std::optional<quint32> readDword(const QString& key, const QString& name) const;
+    // Missing value: std::nullopt. A value of the other type is a failure of kind
+    // Registry that names it.
+    Result<std::optional<QString>> readString(const QString& key, const QString& name) const;
+    Result<std::optional<quint32>> readDword(const QString& key, const QString& name) const;
 
     void createKey(const QString& key);
     void writeString(const QString& key, const QString& name, const QString& value);
@@ -54,9 +54,8 @@ public:
     using Key = QMap<QString, Entry>; // value names, lower case -> entry
     static QString norm(const QString& s) { return s.toLower(); }
     QString m_path;
-    QString m_loadError;
-    QMap<QString, Key> m_keys;             // key path, lower case -> values
-    QMap<QString, QString> m_keyNames;     // lower case -> as written
+    QMap<QString, Key> m_keys;         // key path, lower case -> values
+    QMap<QString, QString> m_keyNames; // lower case -> as written
     QMap<QString, QMap<QString, QString>> m_valueNames;
 };
 

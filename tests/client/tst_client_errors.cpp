@@ -123,7 +123,8 @@ class TestClientErrors : public QObject {
         QTest::newRow("settings file unreadable")
             << QByteArray() << QByteArray() << true << QStringLiteral("Cannot open file");
         // Closed before the first showing read anything (no report expected).
-        QTest::newRow("closed before the first showing") << QByteArray() << QByteArray() << false << QString();
+        QTest::newRow("closed before the first showing")
+            << QByteArray() << QByteArray() << false << QString();
     }
     void closeWritesOnlyWhatStartRead() {
         QFETCH(QByteArray, machine);
@@ -419,7 +420,7 @@ class TestClientErrors : public QObject {
         h.client.FormClose();
         QVERIFY(h.view.errors.isEmpty());
         IniFile ini;
-        QCOMPARE(ini.load(SettingsFileName()), IniFile::LoadStatus::Loaded);
+        QCOMPARE(ini.load(SettingsFileName()).value(), IniFile::LoadStatus::Loaded);
         QCOMPARE(ini.readString(QStringLiteral("User"), QStringLiteral("LastUser")),
                  credentials::EncipherText(cipherPassPhrase(), password));
     }

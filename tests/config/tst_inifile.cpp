@@ -294,16 +294,21 @@ void TestIniFile::integerRoundTrip() {
 void TestIniFile::loadStatus() {
     QTemporaryDir dir;
     IniFile ini;
-    QString error;
-    QCOMPARE(ini.load(dir.filePath(QStringLiteral("none.ini")), &error), IniFile::LoadStatus::Missing);
+    const auto missing = ini.load(dir.filePath(QStringLiteral("none.ini")));
+    QVERIFY(missing);
+    QCOMPARE(missing.value(), IniFile::LoadStatus::Missing);
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.ini")));
-    QCOMPARE(ini.load(dir.filePath(QStringLiteral("folder.ini")), &error), IniFile::LoadStatus::Unreadable);
-    QVERIFY(!error.isEmpty());
+    const auto folder = ini.load(dir.filePath(QStringLiteral("folder.ini")));
+    QVERIFY(!folder);
+    QVERIFY(!folder.error().isEmpty());
+    QCOMPARE(folder.failure().kind, AppError::Kind::FileOpen);
     writeAll(dir.filePath(QStringLiteral("a.ini")), "[Data]\r\nPort=1\r\n");
-    QCOMPARE(ini.load(dir.filePath(QStringLiteral("a.ini"))), IniFile::LoadStatus::Loaded);
+    const auto loaded = ini.load(dir.filePath(QStringLiteral("a.ini")));
+    QVERIFY(loaded);
+    QCOMPARE(loaded.value(), IniFile::LoadStatus::Loaded);
     QCOMPARE(ini.readString(QStringLiteral("Data"), QStringLiteral("Port")), QStringLiteral("1"));
     // A failed load leaves nothing of an earlier one behind.
-    QCOMPARE(ini.load(dir.filePath(QStringLiteral("folder.ini"))), IniFile::LoadStatus::Unreadable);
+    QVERIFY(!ini.load(dir.filePath(QStringLiteral("folder.ini"))));
     QVERIFY(ini.sections().isEmpty());
 }
 
@@ -385,10 +390,10 @@ void TestIniFile::loadsOnlyRegularFiles() {
         }
     });
     IniFile ini;
-    QString error;
-    const IniFile::LoadStatus status = ini.load(path, &error);
+    const auto status = ini.load(path);
     unblock.join();
-    QCOMPARE(status, IniFile::LoadStatus::Unreadable);
+    QVERIFY(!status);
+    const QString error = status.error();
     QVERIFY2(error.contains(kind == QLatin1String("zero") ? QLatin1String("device") : QLatin1String("FIFO")),
              qPrintable(error));
 }

@@ -20,7 +20,7 @@ void writeAll(const QString& path, const QByteArray& bytes) {
 RegistryFile machineStore(const QString& path, const QByteArray& content) {
     writeAll(path, content);
     RegistryFile r(path);
-    r.load();
+    if (!r.load()) qFatal("the test's registry store cannot be read");
     return r;
 }
 
@@ -254,10 +254,10 @@ void TestPathSets::exportValuesRoundTrip() {
     RegistryFile store(path);
     QVERIFY(store.load());
     QVERIFY(store.keyExists(QStringLiteral("\\Software\\Keep")));
-    QCOMPARE(store.readString(key, QStringLiteral("toDOC")), std::optional<QString>(values.toDOC));
-    QCOMPARE(store.readString(key, QStringLiteral("toXLS")), std::optional<QString>(values.toXLS));
-    QCOMPARE(store.readDword(key, QStringLiteral("opDOC")), std::optional<quint32>(1));
-    QCOMPARE(store.readDword(key, QStringLiteral("opXLS")), std::optional<quint32>(0));
+    QCOMPARE(store.readString(key, QStringLiteral("toDOC")).value(), std::optional<QString>(values.toDOC));
+    QCOMPARE(store.readString(key, QStringLiteral("toXLS")).value(), std::optional<QString>(values.toXLS));
+    QCOMPARE(store.readDword(key, QStringLiteral("opDOC")).value(), std::optional<quint32>(1));
+    QCOMPARE(store.readDword(key, QStringLiteral("opXLS")).value(), std::optional<quint32>(0));
 
     QCOMPARE(loadExportSettings(drevanIsOk, path), values);
     // A change of installation still finds the values under the other key.

@@ -51,7 +51,7 @@ void TestProfileCli::passwordNotOnTheCommandLine() {
     QCOMPARE(cli.exitCode(), 0);
 
     Settings read;
-    QCOMPARE(SettingsFile(settings).load(read), IniFile::LoadStatus::Loaded);
+    QCOMPARE(SettingsFile(settings).load(read).value(), IniFile::LoadStatus::Loaded);
     QCOMPARE(read.currentPwd, expected);
     struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(settings).constData(), &st), 0);

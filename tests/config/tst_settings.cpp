@@ -25,7 +25,7 @@ using test::writeAll;
 
 QString storedValue(const QString& path, const QString& section, const QString& key) {
     IniFile ini;
-    ini.load(path);
+    if (!ini.load(path)) return QStringLiteral("<unreadable>");
     return ini.readString(section, key);
 }
 
@@ -71,7 +71,7 @@ void TestSettings::freshStartAndFirstClose() {
     SettingsFile file(dir.filePath(QStringLiteral("drevan-lister.ini")));
     Settings s;
     s.hostName = QStringLiteral("changed");
-    QCOMPARE(file.load(s), IniFile::LoadStatus::Missing);
+    QCOMPARE(file.load(s).value(), IniFile::LoadStatus::Missing);
     QCOMPARE(s.hostName, QStringLiteral("localhost"));
     QCOMPARE(s.port, QStringLiteral("telnet"));
     QVERIFY(s.currentUser.isEmpty() && s.currentPwd.isEmpty());
@@ -133,7 +133,7 @@ void TestSettings::closeThenNextStart() {
 
     Settings next;
     SettingsFile file(path);
-    QCOMPARE(file.load(next), IniFile::LoadStatus::Loaded);
+    QCOMPARE(file.load(next).value(), IniFile::LoadStatus::Loaded);
     QCOMPARE(next.hostName, s.hostName);
     QCOMPARE(next.port, s.port);
     QCOMPARE(next.currentUser, user);
@@ -153,7 +153,7 @@ void TestSettings::rewriteKeepsUnknownKeysDropsComments() {
                    "[DATA]\r\nhostname=h\r\n");
     Settings s;
     SettingsFile file(path);
-    QCOMPARE(file.load(s), IniFile::LoadStatus::Loaded);
+    QCOMPARE(file.load(s).value(), IniFile::LoadStatus::Loaded);
     QCOMPARE(s.currentUser, QStringLiteral("Old"));
     QCOMPARE(s.hostName, QStringLiteral("h"));
     s.currentUser = QStringLiteral("New");
@@ -175,7 +175,7 @@ void TestSettings::damagedValuesTakeDefaults() {
                        "\r\n[User]\r\nAccess=lots\r\nAuto=maybe\r\nLastUser=not base64!\r\nName=\xC9va\r\n" +
                        junk + "\r\n[Path]\r\nMstP=D:\\Rec\r\n");
     Settings s;
-    QCOMPARE(SettingsFile(path).load(s), IniFile::LoadStatus::Loaded);
+    QCOMPARE(SettingsFile(path).load(s).value(), IniFile::LoadStatus::Loaded);
     QCOMPARE(s.userAccess, 0u);
     QVERIFY(!s.autoLogin);
     // Not Base64: the older client's plain password, which can be sent as it stands.
@@ -205,14 +205,14 @@ void TestSettings::olderClientsPlainPassword() {
     writeAll(path, "[User]\r\nLastUser=" + lastUser + "\r\nName=Anna\r\n");
     SettingsFile file(path);
     Settings s;
-    QCOMPARE(file.load(s), IniFile::LoadStatus::Loaded);
+    QCOMPARE(file.load(s).value(), IniFile::LoadStatus::Loaded);
     QCOMPARE(s.currentPwd, password);
     QVERIFY(written(file.save(s, s.stored)));
     const QString stored = storedValue(path, QStringLiteral("User"), QStringLiteral("LastUser"));
     QCOMPARE(stored,
              password.isEmpty() ? QString() : credentials::EncipherText(cipherPassPhrase(), password));
     Settings back;
-    QCOMPARE(file.load(back), IniFile::LoadStatus::Loaded);
+    QCOMPARE(file.load(back).value(), IniFile::LoadStatus::Loaded);
     QCOMPARE(back.currentPwd, password);
 }
 
@@ -222,9 +222,11 @@ void TestSettings::unreadableFileIsReportedAndLeftAlone() {
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("drevan-lister.ini")));
     SettingsFile file(path);
     Settings s;
-    QCOMPARE(file.load(s), IniFile::LoadStatus::Unreadable);
-    QCOMPARE(file.loadError().kind(), AppError::Kind::FileOpen);
-    QVERIFY(file.loadError().message().contains(QStringLiteral("drevan-lister.ini")));
+    const auto read = file.load(s);
+    QVERIFY(!read);
+    QCOMPARE(read.failure().kind, AppError::Kind::FileOpen);
+    QVERIFY(read.error().startsWith(QStringLiteral("Cannot open file \"")));
+    QVERIFY(read.error().contains(QStringLiteral("drevan-lister.ini")));
     QCOMPARE(s.hostName, QStringLiteral("localhost"));
     const auto saved = file.save(s, s.stored);
     QVERIFY(saved.ok());
@@ -237,7 +239,7 @@ void TestSettings::uncreatableFileFails() {
     writeAll(dir.filePath(QStringLiteral("plainfile")), "x");
     SettingsFile file(dir.filePath(QStringLiteral("plainfile/drevan-lister.ini")));
     Settings s;
-    QCOMPARE(file.load(s), IniFile::LoadStatus::Missing);
+    QCOMPARE(file.load(s).value(), IniFile::LoadStatus::Missing);
     const auto saved = file.save(s, s.stored);
     QVERIFY(!saved);
     QCOMPARE(saved.failure().kind, AppError::Kind::FileCreate);
@@ -269,12 +271,12 @@ void TestSettings::passPhraseSetting() {
     }
     SettingsFile file(path);
     Settings s;
-    file.load(s);
+    QVERIFY(file.load(s));
     s.currentPwd = QStringLiteral("titok");
     QVERIFY(written(file.save(s, s.stored)));
 
     IniFile written;
-    QCOMPARE(written.load(path), IniFile::LoadStatus::Loaded);
+    QCOMPARE(written.load(path).value(), IniFile::LoadStatus::Loaded);
     QCOMPARE(cipherPassPhrase(&written), expected);
     QCOMPARE(credentials::DecipherText(
                  expected, written.readString(QStringLiteral("User"), QStringLiteral("LastUser"))),
@@ -284,7 +286,7 @@ void TestSettings::passPhraseSetting() {
     if (fileKey.isEmpty())
         QCOMPARE(written.keys(QStringLiteral("User")), (QStringList{"LastUser", "Name", "Access", "Auto"}));
     Settings back;
-    file.load(back);
+    QVERIFY(file.load(back));
     QCOMPARE(back.currentPwd, QStringLiteral("titok"));
     qunsetenv("DREVAN_CIPHER_PASSPHRASE");
 }

@@ -153,9 +153,9 @@ void TestExport::xlsReadBack() {
 void TestExport::xlsSharedStringsAndIndex() {
     SampleTable table = generatedCalls(2500);
     table.addRow({QString(30000, QChar(0x0171)), QString(9000, QLatin1Char('a'))});
-    QString error;
-    const QByteArray s = xlsWorkbookStream(table, {}, &error);
-    QVERIFY(error.isEmpty());
+    const auto made = xlsWorkbookStream(table, {});
+    QVERIFY2(made, qPrintable(made.ok() ? QString() : made.error()));
+    const QByteArray& s = made.value();
 
     QByteArray sst; // SST body with its CONTINUE bodies, and where each body began
     std::vector<std::pair<qsizetype, qsizetype>> pieces; // (record start in stream, body start in `sst`)
@@ -230,9 +230,11 @@ void TestExport::xlsNeverCutsSilently() {
     const SampleTable table = generatedCalls(int(kXlsMaxDataRows) + 1);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    QVERIFY(!writeXls(table, buffer).isEmpty());
+    const drevan::Status tooMany = writeXls(table, buffer);
+    QVERIFY(!tooMany);
+    QVERIFY2(tooMany.error().contains(QString::number(kXlsMaxDataRows)), qPrintable(tooMany.error()));
     QCOMPARE(buffer.size(), qint64(0));
-    QVERIFY(writeXls(FirstRows(table, kXlsMaxDataRows), buffer).isEmpty());
+    QVERIFY(writeXls(FirstRows(table, kXlsMaxDataRows), buffer));
     QVERIFY(buffer.size() > 0);
 }
 
@@ -380,7 +382,7 @@ void TestExport::saveReplacesOnlyWhenComplete() {
         QVERIFY(now.startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1"))); // a compound file
         QBuffer fresh;
         fresh.open(QIODevice::WriteOnly);
-        QVERIFY(writeXls(small, fresh).isEmpty());
+        QVERIFY(writeXls(small, fresh));
         QCOMPARE(now.size(), fresh.size()); // nothing of the old file is left at its end
     } else {
         QCOMPARE(now, old);
@@ -396,14 +398,14 @@ void TestExport::buffersAndFilesAgree() {
     for (Format f : {Format::Doc, Format::Xls}) {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        QVERIFY(writeTable(f, table, buffer).isEmpty());
+        QVERIFY(writeTable(f, table, buffer));
         const QString path = writeFile(dir, QStringLiteral("x.") + extension(f), f, table);
         QCOMPARE(fileBytes(path), buffer.data());
     }
     // A document is 7-bit text whatever the list holds.
     QBuffer doc;
     doc.open(QIODevice::WriteOnly);
-    QVERIFY(writeRtf(table, doc).isEmpty());
+    QVERIFY(writeRtf(table, doc));
     for (char c : doc.data())
         QVERIFY(uchar(c) < 0x80);
 }

@@ -27,7 +27,7 @@ class TestPlatform : public QObject {
     void baseFileName_data();
     void baseFileName();
     void registryRoundTrip();
-    void registryWrongTypeThrows();
+    void registryWrongTypeFails();
     void registryRefusedWriteIsReported();
     void clockCanBePinned();
 };
@@ -169,22 +169,25 @@ void TestPlatform::registryRoundTrip() {
     QVERIFY(r.load());
     QVERIFY(r.keyExists(QStringLiteral("\\software\\drevanlister")));
     QCOMPARE(r.readString(QStringLiteral("\\Software\\DrevanLister"), QStringLiteral("TOXLS")).value(),
-             QStringLiteral("/home/é"));
-    QCOMPARE(r.readDword(QStringLiteral("\\Software\\DrevanLister"), QStringLiteral("opXLS")).value(), 1u);
-    QVERIFY(!r.readString(QStringLiteral("\\Software\\DrevanLister"), QStringLiteral("missing")).has_value());
+             std::optional<QString>(QStringLiteral("/home/é")));
+    QCOMPARE(r.readDword(QStringLiteral("\\Software\\DrevanLister"), QStringLiteral("opXLS")).value(),
+             std::optional<quint32>(1));
+    QCOMPARE(r.readString(QStringLiteral("\\Software\\DrevanLister"), QStringLiteral("missing")).value(),
+             std::optional<QString>());
 }
 
-void TestPlatform::registryWrongTypeThrows() {
+void TestPlatform::registryWrongTypeFails() {
     QTemporaryDir dir;
     RegistryFile r(dir.path() + QStringLiteral("/reg.ini"));
     r.writeDword(QStringLiteral("\\K"), QStringLiteral("v"), 3);
-    bool thrown = false;
-    try {
-        (void)r.readString(QStringLiteral("\\K"), QStringLiteral("v"));
-    } catch (const AppError& e) {
-        thrown = e.kind() == AppError::Kind::Registry;
-    }
-    QVERIFY(thrown);
+    r.writeString(QStringLiteral("\\K"), QStringLiteral("t"), QStringLiteral("x"));
+    const auto text = r.readString(QStringLiteral("\\K"), QStringLiteral("v"));
+    QVERIFY(!text);
+    QCOMPARE(text.failure().kind, AppError::Kind::Registry);
+    QCOMPARE(text.error(), QStringLiteral("Invalid data type for 'v'"));
+    const auto number = r.readDword(QStringLiteral("\\K"), QStringLiteral("t"));
+    QVERIFY(!number);
+    QCOMPARE(number.failure().kind, AppError::Kind::Registry);
 }
 
 void TestPlatform::registryRefusedWriteIsReported() {

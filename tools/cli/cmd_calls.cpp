@@ -174,7 +174,8 @@ FPathList clientPaths(QTextStream& err) {
     }
     Settings settings;
     SettingsFile file(SettingsFileName());
-    file.load(settings);
+    // An unreadable file leaves the defaults, which search no stored folder.
+    (void)file.load(settings);
     sets.stored = settings.stored;
     sets.accessApplied(false);
     return sets.active();

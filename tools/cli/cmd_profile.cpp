@@ -104,7 +104,8 @@ int runProfile(const QStringList& args) {
     QDir().mkpath(QFileInfo(p.value(fileOpt)).absolutePath());
     drevan::SettingsFile file(p.value(fileOpt));
     drevan::Settings ignored;
-    file.load(ignored);
+    // Only so that an unreadable file is left alone, as the client leaves it; save() says so.
+    (void)file.load(ignored);
     const auto saved = file.save(s, paths);
     if (!saved) {
         err << "drevan-cli profile: " << saved.error() << "\n";

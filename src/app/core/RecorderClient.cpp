@@ -26,7 +26,7 @@ QString lineLabel(qint64 line) {
 
 // The call list as the phone book's "Vissza" step sees it: every row, filtered or not.
 class CallListTarget : public book::NameAddressTarget {
-public:
+  public:
     explicit CallListTarget(calls::CallList& list) : m_list(list) {}
     int rowCount() const override { return m_list.allRowCount(); }
     QString numberAt(int row) const override { return m_list.numberAt(row); }
@@ -34,7 +34,7 @@ public:
         m_list.setNameAddress(row, name, address);
     }
 
-private:
+  private:
     calls::CallList& m_list;
 };
 
@@ -48,7 +48,8 @@ RecorderClient::RecorderClient(ClientView& view, QObject* parent)
     connect(&m_conn, &ServerConnection::closed, this, &RecorderClient::onClosed);
     connect(&m_conn, &ServerConnection::repliesReady, this, [this] {
         m_view.setReloadEnabled(true);
-        while (m_conn.framer().hasReply()) enqueueReply(m_conn.framer().takeReply());
+        while (m_conn.framer().hasReply())
+            enqueueReply(m_conn.framer().takeReply());
     });
     connect(&m_lost, &book::LostCalls::linesDropped, this,
             [this](const QString& text) { m_view.showMessage(text); });
@@ -83,8 +84,8 @@ void RecorderClient::FormShow() {
         if (const Status codePage = codec::checkCodePage(); !codePage) report(codePage.toAppError());
         reportWrongType(paths.checkDrevanKey());
         SettingsFile file(SettingsFileName());
-        if (file.load(settings) == IniFile::LoadStatus::Unreadable)
-            report(file.loadError());
+        if (const auto read = file.load(settings); !read)
+            report(read.toAppError());
         else
             m_loaded.settings = true;
         m_conn.framer().setLimits(settings.maxReplyBytes, settings.maxReplyLines);
@@ -164,19 +165,23 @@ void RecorderClient::FormClose() {
 
 void RecorderClient::postConnectServer() {
     m_connectPosted = true;
-    QMetaObject::invokeMethod(this, [this] { whenIdle([this] { ConnectServer(); }); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { whenIdle([this] { ConnectServer(); }); }, Qt::QueuedConnection);
 }
 void RecorderClient::postApplyAccess(quint32 mask) {
-    QMetaObject::invokeMethod(this, [this, mask] { ApplyAccess(mask); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, mask] { ApplyAccess(mask); }, Qt::QueuedConnection);
 }
 void RecorderClient::postSendCommand(int code) {
-    QMetaObject::invokeMethod(this, [this, code] { SendCommand(code); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, code] { SendCommand(code); }, Qt::QueuedConnection);
 }
 void RecorderClient::postBuildCallList() {
     QMetaObject::invokeMethod(this, &RecorderClient::BuildCallList, Qt::QueuedConnection);
 }
 void RecorderClient::postNotice(link::Notice code, qint64 param) {
-    QMetaObject::invokeMethod(this, [this, code, param] { ShowNotice(code, param); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, code, param] { ShowNotice(code, param); }, Qt::QueuedConnection);
 }
 
 bool RecorderClient::deferred(std::function<void()> again) {
@@ -195,7 +200,8 @@ void RecorderClient::ConnectServer() {
         ShowNotice(link::Notice::PasswordMissing, 0);
         return;
     }
-    m_view.showNotice({kNetworkTitle, QStringLiteral("Kapcsolódás a kiszolgálóhoz.."), QString(), QString(), 0});
+    m_view.showNotice(
+        {kNetworkTitle, QStringLiteral("Kapcsolódás a kiszolgálóhoz.."), QString(), QString(), 0});
     m_conn.open(m_view.hostNameText(), m_view.portText());
 }
 
@@ -231,7 +237,9 @@ void RecorderClient::onRemoteNameKnown(const QString& name) {
     m_view.closeNotice();
 }
 
-void RecorderClient::onConnectFailed(int code) { postNotice(link::Notice::ConnectionFailed, code); }
+void RecorderClient::onConnectFailed(int code) {
+    postNotice(link::Notice::ConnectionFailed, code);
+}
 
 void RecorderClient::onClosed() {
     if (m_lookupId >= 0) {
@@ -240,12 +248,14 @@ void RecorderClient::onClosed() {
     }
     // Complete replies of this connection still run first, in order; the reply being
     // received is gone with the connection.
-    while (m_conn.framer().hasReply()) enqueueReply(m_conn.framer().takeReply());
+    while (m_conn.framer().hasReply())
+        enqueueReply(m_conn.framer().takeReply());
     whenIdle([this] { connectionClosed(); });
 }
 
 void RecorderClient::connectionClosed() {
-    for (int r = 0; r < 4; ++r) m_view.setAccountCell(r, QString());
+    for (int r = 0; r < 4; ++r)
+        m_view.setAccountCell(r, QString());
     m_view.setLoginButtonsEnabled(true);
     m_view.setReloadEnabled(true);
     m_view.showAccess(0, false, false);
@@ -265,7 +275,9 @@ void RecorderClient::connectionClosed() {
     showActivePaths();
 }
 
-void RecorderClient::DisconnectButtonClick() { m_conn.close(); }
+void RecorderClient::DisconnectButtonClick() {
+    m_conn.close();
+}
 
 void RecorderClient::ErrorDialogDialogClose() {
     if (deferred([this] { ErrorDialogDialogClose(); })) return;
@@ -305,7 +317,8 @@ void RecorderClient::ApplyAccess(quint32 mask, bool storedMaskOffLine) {
         m_view.showAccess(mask, BitOf(mask, 11), !OffLineMode);
         m_calls.restrictToAccess(mask); // what the new mask does not grant leaves at once
         m_calls.resetLineFilter();
-        m_view.setWindowTitle(kTitle + (OffLineMode ? QStringLiteral(" - OffLine") : QStringLiteral(" - OnLine")));
+        m_view.setWindowTitle(kTitle +
+                              (OffLineMode ? QStringLiteral(" - OffLine") : QStringLiteral(" - OnLine")));
         paths.accessApplied(UserConnected);
         UserAccess = mask;
         showActivePaths();
@@ -354,16 +367,20 @@ void RecorderClient::SendCommand(int code) {
 
 void RecorderClient::ShowNotice(link::Notice code, qint64 param) {
     switch (code) {
-    case link::Notice::ConnectionFailed: m_view.showConnectionError(); break;
+    case link::Notice::ConnectionFailed:
+        m_view.showConnectionError();
+        break;
     case link::Notice::LoginRejected:
         m_conn.close();
-        m_view.showNotice({kNetworkTitle, QStringLiteral("Elutasított bejelentkezés!"), CurrentUser, QString(), 0});
+        m_view.showNotice(
+            {kNetworkTitle, QStringLiteral("Elutasított bejelentkezés!"), CurrentUser, QString(), 0});
         break;
     case link::Notice::PasswordMissing:
         report(AppError(AppError::Kind::General, QStringLiteral("Adjon meg felhasználói jelszót!")));
         break;
     case link::Notice::Connecting:
-        m_view.showNotice({kNetworkTitle, QStringLiteral("Kapcsolódás a kiszolgálóhoz.."), QString(), QString(), 0});
+        m_view.showNotice(
+            {kNetworkTitle, QStringLiteral("Kapcsolódás a kiszolgálóhoz.."), QString(), QString(), 0});
         break;
     case link::Notice::IncomingCall:
         m_view.showNotice({QStringLiteral("Új hívás érkezett"), QStringLiteral("Hívó: ") + CallerMsd,
@@ -421,12 +438,16 @@ void RecorderClient::access(const link::AccessSection& section) {
 }
 
 void RecorderClient::convertRemotePaths(link::PathSection section) {
-    if (link::ConvertRemotePaths(paths.remote, section, RemoteComputer, LocalMode)) paths.remotePathsConverted();
+    if (link::ConvertRemotePaths(paths.remote, section, RemoteComputer, LocalMode))
+        paths.remotePathsConverted();
     showActivePaths();
 }
 
 void RecorderClient::lost(const link::LostCall& call) {
-    whenIdle([this, call] { m_lost.insertReported(call.date, call.time, call.number, call.line, call.lookUpName ? &m_book : nullptr); });
+    whenIdle([this, call] {
+        m_lost.insertReported(call.date, call.time, call.number, call.line,
+                              call.lookUpName ? &m_book : nullptr);
+    });
 }
 
 void RecorderClient::ldata(const link::LdataSection& section) {
@@ -437,7 +458,8 @@ void RecorderClient::ldata(const link::LdataSection& section) {
 }
 
 void RecorderClient::requestShowTelNums() {
-    QMetaObject::invokeMethod(this, [this] { m_view.showTelNums(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { m_view.showTelNums(); }, Qt::QueuedConnection);
 }
 
 void RecorderClient::state(const link::DeviceState& s) {
@@ -476,7 +498,9 @@ void RecorderClient::caller(const link::CallerSection& c) {
     CallerAddr = na.address;
 }
 
-void RecorderClient::exit() { m_awaitingLogin = false; }
+void RecorderClient::exit() {
+    m_awaitingLogin = false;
+}
 
 // ---------------------------------------------------------------- off-line road and list
 
@@ -508,7 +532,8 @@ void RecorderClient::BuildCallList() {
         calls::HandOver lists = std::move(handOver);
         handOver.clear();
         const bool remoteServer = !OffLineMode && !LocalMode;
-        const calls::BuildResult r = m_calls.buildCallList(std::move(lists), UserAccess, remoteServer, &m_abort);
+        const calls::BuildResult r =
+            m_calls.buildCallList(std::move(lists), UserAccess, remoteServer, &m_abort);
         if (r.malformed > 0) m_view.showMessage(calls::CallList::malformedText(r.malformed));
         if (r.reloadsLostCalls()) reloadLostCalls();
         Q_EMIT listBuilt();
@@ -529,11 +554,16 @@ void RecorderClient::bookBackToCallList() {
 
 void RecorderClient::addNumberToBook(const QString& number) {
     if (!m_book.insertNumberAtTop(number) && m_book.takeFullNotice())
-        m_view.showMessage(QStringLiteral("A telefonkönyv megtelt (65536 sor): új számok nem kerülnek bele."));
+        m_view.showMessage(
+            QStringLiteral("A telefonkönyv megtelt (65536 sor): új számok nem kerülnek bele."));
 }
 
-void RecorderClient::reloadLostCalls() { m_lost.Button_LoadLostCallsClick(paths.active().LostCalls); }
+void RecorderClient::reloadLostCalls() {
+    m_lost.Button_LoadLostCallsClick(paths.active().LostCalls);
+}
 
-void RecorderClient::showActivePaths() { m_view.showPathRows(ShowActivePaths(paths.active())); }
+void RecorderClient::showActivePaths() {
+    m_view.showPathRows(ShowActivePaths(paths.active()));
+}
 
 } // namespace drevan

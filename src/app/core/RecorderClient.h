@@ -26,7 +26,7 @@ namespace drevan {
 
 class RecorderClient : public QObject, public link::ReplySink {
     Q_OBJECT
-public:
+  public:
     explicit RecorderClient(ClientView& view, QObject* parent = nullptr);
     ~RecorderClient() override;
 
@@ -39,7 +39,6 @@ public:
     // The login dialog's "Bejelentkezés": an empty password asks for one.
     void login(const QString& password, bool autoLogin);
     void setAutoLogin(bool on) { AutoLogin = on; }
-    void Button_LoginClick() { m_view.showLoginDialog(); }
     void Button_ReloadClick();
     void DisconnectButtonClick();
     void ErrorDialogDialogClose(); // the connection-error dialog has closed
@@ -67,8 +66,8 @@ public:
     void bookBackToCallList();
 
     // --- state (the window's fields) ---
-    Settings settings;     // host, port, user, password, access, auto login, stored paths
-    PathSets paths;        // Paths_Drevan, Paths_Remote, Paths_Stored, Paths_Active
+    Settings settings; // host, port, user, password, access, auto login, stored paths
+    PathSets paths;    // Paths_Drevan, Paths_Remote, Paths_Stored, Paths_Active
     ExportSettings exports;
     quint32 UserAccess = 0;
     QString CurrentUser;
@@ -95,7 +94,6 @@ public:
         bool exports = false;  // the four export values, every one of them
         bool book = false;     // the phone book's load step has run
     };
-    const Loaded& loadedAtStart() const { return m_loaded; }
 
     // Selected device line/mode and active forwarding number (the device page writes these).
     int selectedLine = -1;
@@ -120,7 +118,9 @@ public:
     quint32 userAccess() const override { return UserAccess; }
     QString currentUser() const override { return CurrentUser; }
     FPathList remotePaths() const override { return paths.remote; }
-    qint64 receivedBytes() const override { return const_cast<ServerConnection&>(m_conn).framer().receivedBytes(); }
+    qint64 receivedBytes() const override {
+        return const_cast<ServerConnection&>(m_conn).framer().receivedBytes();
+    }
     bool accessAccepted() const override { return m_accessAccepted; }
     void addToDisplay(const QStringList& reply) override;
     void showReceivedBytes(const QString& text) override { m_view.showReceivedBytes(text); }
@@ -140,12 +140,12 @@ public:
     void requestNotice(link::Notice code, qint64 param) override { postNotice(code, param); }
     void requestShowTelNums() override;
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void listBuilt();
     // A command has been written to the server (`code`: link::CommandCode).
     void commandSent(int code);
 
-private:
+  private:
     void onConnected();
     void onConnectFailed(int code);
     void onClosed();
