@@ -26,7 +26,8 @@ rusage usage() {
 }
 double cpuSeconds() {
     const rusage u = usage();
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 // Wall-clock and CPU seconds (the CPU figure holds on a busy machine), peak memory so far.
@@ -48,7 +49,9 @@ void report(const char* step, QElapsedTimer& t, double goal = 0, bool judged = t
     cpuAtStart = cpu;
 }
 
-QString number(int i) { return QStringLiteral("+36 %1 %2").arg(20 + i % 50).arg(1000000 + i * 7); }
+QString number(int i) {
+    return QStringLiteral("+36 %1 %2").arg(20 + i % 50).arg(1000000 + i * 7);
+}
 
 // A book file of `rows` data rows: numbers, most with names and addresses.
 QByteArray bookFile(int rows) {
@@ -63,7 +66,6 @@ QByteArray bookFile(int rows) {
     }
     return writeGridStream(g);
 }
-
 
 struct Calls : NameAddressTarget {
     QStringList numbers, names, addresses;
@@ -82,7 +84,8 @@ int main(int argc, char** argv) {
     // largest book that can be stored, and the reader accepts no more.
     int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : PhoneBook::MaxRows - 1;
     if (rows < 2 || rows > PhoneBook::MaxRows - 1) {
-        std::printf("rows must be 2..%d (the file's limit); using %d\n", PhoneBook::MaxRows - 1, PhoneBook::MaxRows - 1);
+        std::printf("rows must be 2..%d (the file's limit); using %d\n", PhoneBook::MaxRows - 1,
+                    PhoneBook::MaxRows - 1);
         rows = PhoneBook::MaxRows - 1;
     }
     const bool fullBook = rows == PhoneBook::MaxRows - 1; // the size the goals are set for
@@ -101,18 +104,22 @@ int main(int argc, char** argv) {
     report("generate", t);
 
     BookLoadResult r = book.loadFile(dir.filePath(QStringLiteral("seed.bin")));
-    report(qPrintable(QStringLiteral("load Tbook.bin (%1 rows, %2)").arg(book.rowCount() - 1).arg(r.complete ? "ok" : "damaged")),
+    report(qPrintable(QStringLiteral("load Tbook.bin (%1 rows, %2)")
+                          .arg(book.rowCount() - 1)
+                          .arg(r.complete ? "ok" : "damaged")),
            t, 0.5, fullBook);
 
     if (!book.saveFile(dir.filePath(QStringLiteral("Tbook.bin")))) return 1;
-    report(qPrintable(QStringLiteral("save Tbook.bin (%1 MiB)")
-                          .arg(QFileInfo(dir.filePath(QStringLiteral("Tbook.bin"))).size() / 1048576.0, 0, 'f', 1)),
+    report(qPrintable(
+               QStringLiteral("save Tbook.bin (%1 MiB)")
+                   .arg(QFileInfo(dir.filePath(QStringLiteral("Tbook.bin"))).size() / 1048576.0, 0, 'f', 1)),
            t, 0.5, fullBook);
 
     QRandomGenerator rng(7);
     QStringList queries;
     queries.reserve(1000000);
-    for (int i = 0; i < 1000000; ++i) queries << number(int(rng.bounded(rows * 2)) + 1); // half of them miss
+    for (int i = 0; i < 1000000; ++i)
+        queries << number(int(rng.bounded(rows * 2)) + 1); // half of them miss
     t.restart();
     cpuAtStart = cpuSeconds();
     int hits = 0;
@@ -122,7 +129,8 @@ int main(int argc, char** argv) {
 
     // A list build: a million calls against a book of half the size; each call is looked
     // up, unknown numbers become rows on top until the book is full.
-    for (QString& q : queries) q = number(int(rng.bounded(rows * 3)) + 1);
+    for (QString& q : queries)
+        q = number(int(rng.bounded(rows * 3)) + 1);
     book.loadBytes(bookFile(rows / 2));
     t.restart();
     cpuAtStart = cpuSeconds();
@@ -134,7 +142,8 @@ int main(int argc, char** argv) {
     report(qPrintable(QStringLiteral("build: 1 000 000 calls, %1 rows added").arg(added)), t);
 
     Calls calls;
-    for (int i = 0; i < 1000000; ++i) calls.numbers << number(int(rng.bounded(rows * 2)) + 1);
+    for (int i = 0; i < 1000000; ++i)
+        calls.numbers << number(int(rng.bounded(rows * 2)) + 1);
     calls.names = calls.addresses = QStringList(calls.numbers.size());
     t.restart();
     cpuAtStart = cpuSeconds();
@@ -161,7 +170,9 @@ int main(int argc, char** argv) {
     cpuAtStart = cpuSeconds();
     LostCalls lost;
     const LostLoadResult lr = lost.Button_LoadLostCallsClick(dir.path());
-    report(qPrintable(QStringLiteral("lost.csv: load and sort %1 lines (%2)").arg(lost.rowCount() - 1).arg(lr.loaded ? "ok" : "failed")),
+    report(qPrintable(QStringLiteral("lost.csv: load and sort %1 lines (%2)")
+                          .arg(lost.rowCount() - 1)
+                          .arg(lr.loaded ? "ok" : "failed")),
            t);
     return 0;
 }

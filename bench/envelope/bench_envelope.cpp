@@ -61,9 +61,13 @@ int main(int argc, char** argv) {
     }
     sf_close(f);
     const double raw = double(t.nsecsElapsed()) / 1e9;
-    std::printf("%lld-minute GSM recording: envelope best of 3 %.3f s on %d cores (goal <= 0.5 s at 60 minutes: "
-                "%s), in one pass %.3f s; libsndfile decode alone %.3f s\n",
-                minutes, best, QThread::idealThreadCount(),
-                minutes != 60 ? "not judged at this size" : best <= 0.5 ? "met" : "missed", onePass, raw);
+    std::printf(
+        "%lld-minute GSM recording: envelope best of 3 %.3f s on %d cores (goal <= 0.5 s at 60 minutes: "
+        "%s), in one pass %.3f s; libsndfile decode alone %.3f s\n",
+        minutes, best, QThread::idealThreadCount(),
+        minutes != 60 ? "not judged at this size"
+        : best <= 0.5 ? "met"
+                      : "missed",
+        onePass, raw);
     return 0;
 }

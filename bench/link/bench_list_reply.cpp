@@ -222,8 +222,12 @@ int main(int argc, char** argv) {
     std::printf("list reply: %d record lines, %.1f MiB (server's listing %.2f s, not counted)\n", rows * 2,
                 double(replyBytes.size()) / (1024.0 * 1024.0), listingSec);
     std::printf("rows listed %d, without recording %d\n", rows, missing);
-    std::printf("socket: first byte to list built and filtered  %.3f s wall, %.3f s CPU  (goal <= 2 s at 200 000 calls: %s)\n",
-                wireSec, wireCpu, calls != 200000 ? "not judged at this size" : wireSec <= 2.0 ? "met" : "missed");
+    std::printf("socket: first byte to list built and filtered  %.3f s wall, %.3f s CPU  (goal <= 2 s at 200 "
+                "000 calls: %s)\n",
+                wireSec, wireCpu,
+                calls != 200000  ? "not judged at this size"
+                : wireSec <= 2.0 ? "met"
+                                 : "missed");
     std::printf("floor:  framer %.3f s; framer + processor + build + filter  %.3f s wall, %.3f s CPU\n",
                 framingSec, floorSec, floorCpu);
     std::printf("peak RSS: %.0f MiB before the client, %.0f MiB after the socket run, %.0f MiB at the end\n",

@@ -125,8 +125,8 @@ int main(int argc, char** argv) {
             const double percent = 100 * cpu / (double(wall.elapsed()) / 1000);
             std::printf("CPU while playing: %.2f %% of one core (%.3f s CPU over %.1f s), position %lld ms; "
                         "goal < 2 %%: %s\n",
-                        percent, cpu, double(wall.elapsed()) / 1000, static_cast<long long>(player.Position()),
-                        percent < 2 ? "met" : "missed");
+                        percent, cpu, double(wall.elapsed()) / 1000,
+                        static_cast<long long>(player.Position()), percent < 2 ? "met" : "missed");
         }
         if (run == 4) {
             // Step and Back near the end of the long recording.

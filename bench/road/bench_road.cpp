@@ -515,14 +515,15 @@ const Summary* find(const std::vector<Summary>& all, int calls) {
 }
 
 void printSummary(const std::vector<Summary>& all) {
-    std::printf("\n%-10s %8s %8s %8s %8s %8s %9s %9s %9s %9s %10s\n", "calls", "floor s", "search s", "reply s",
-                "build s", "road s", "filter s", "sort s", "peak MiB", "client s", "client MiB");
+    std::printf("\n%-10s %8s %8s %8s %8s %8s %9s %9s %9s %9s %10s\n", "calls", "floor s", "search s",
+                "reply s", "build s", "road s", "filter s", "sort s", "peak MiB", "client s", "client MiB");
     for (const Summary& s : all)
-        std::printf("%-10d %8.3f %8.3f %8.3f %8.3f %8.3f %9.3f %9.3f %9.1f %9.3f %10.1f\n", s.calls, s.ioFloor,
-                    s.search, s.reply, s.build, s.road, s.worstFilter, s.worstSort, mib(s.peakKiB), s.clientRoad,
-                    mib(s.clientPeakKiB));
-    std::printf("(filter s and sort s: the slowest filter change and header sort; client: the same road through\n"
-                " the client's core with its own empty phone book, in a process of its own)\n");
+        std::printf("%-10d %8.3f %8.3f %8.3f %8.3f %8.3f %9.3f %9.3f %9.1f %9.3f %10.1f\n", s.calls,
+                    s.ioFloor, s.search, s.reply, s.build, s.road, s.worstFilter, s.worstSort, mib(s.peakKiB),
+                    s.clientRoad, mib(s.clientPeakKiB));
+    std::printf(
+        "(filter s and sort s: the slowest filter change and header sort; client: the same road through\n"
+        " the client's core with its own empty phone book, in a process of its own)\n");
 
     const Summary* big = find(all, 1'000'000);
     const Summary* mid = find(all, 100'000);

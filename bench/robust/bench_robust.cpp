@@ -57,12 +57,15 @@ void endlessFrame(qint64 megabytes, qint64 capBytes, const char* label) {
     // Judged from 100 MiB on: below it, what the allocator keeps for reuse is of the
     // order of what was fed.
     const bool givenBack = after - before <= 2.0; // MiB
-    const char* verdict = megabytes < 100 ? "not judged at this size"
-                          : capBytes > 0
-                              ? (dropped == 1 && givenBack && during - before <= double(capBytes >> 20) * 2 + 2 ? "met" : "missed")
-                              : (givenBack ? "met" : "missed");
+    const char* verdict =
+        megabytes < 100 ? "not judged at this size"
+        : capBytes > 0
+            ? (dropped == 1 && givenBack && during - before <= double(capBytes >> 20) * 2 + 2 ? "met"
+                                                                                              : "missed")
+            : (givenBack ? "met" : "missed");
     std::printf("  goal: %s: %s\n",
-                capBytes > 0 ? "the over-limit frame dropped and its memory given back" : "the memory given back at the close",
+                capBytes > 0 ? "the over-limit frame dropped and its memory given back"
+                             : "the memory given back at the close",
                 verdict);
 }
 

@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
     }
     // The verdict is printed, never returned: a slow machine is no failure of the program.
     std::printf("calls=%d counted=%d best_of_5=%.4f s goal <= 0.1 s at 10^6 calls: %s\n", calls, total, best,
-                calls != 1000000 ? "not judged at this size" : best <= 0.1 ? "met" : "missed");
+                calls != 1000000 ? "not judged at this size"
+                : best <= 0.1    ? "met"
+                                 : "missed");
     return 0;
 }

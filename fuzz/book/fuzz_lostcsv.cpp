@@ -8,7 +8,8 @@
 using namespace drevan::book;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QString text = drevan::codec::decodeWithBom(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const QString text =
+        drevan::codec::decodeWithBom(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
     const QList<QStringList> lines = lostcsv::parse(text);
     if (lines.size() > lostcsv::MaxLines) std::abort();
     for (const QStringList& fields : lines)

@@ -13,6 +13,8 @@ QString RemoveChar(const QString& text, QChar c) {
     return out;
 }
 
-QString Int64Text(qint64 value) { return QString::number(value); }
+QString Int64Text(qint64 value) {
+    return QString::number(value);
+}
 
 } // namespace drevan

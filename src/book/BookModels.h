@@ -12,7 +12,7 @@ class LostCalls;
 
 class PhoneBookModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     explicit PhoneBookModel(PhoneBook* book, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -30,7 +30,7 @@ public:
     // Grid row of a model row, taking rows not yet announced into account.
     int gridRow(int modelRow) const { return modelRow + 1 + m_pending; }
 
-private:
+  private:
     PhoneBook* m_book;
     int m_pending = 0;
     QTimer m_flush;
@@ -38,7 +38,7 @@ private:
 
 class LostCallsModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     explicit LostCallsModel(LostCalls* lost, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -50,7 +50,7 @@ public:
 
     LostCalls* lostCalls() const { return m_lost; }
 
-private:
+  private:
     LostCalls* m_lost;
 };
 

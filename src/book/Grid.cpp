@@ -65,7 +65,9 @@ void Grid::insertTopRow() {
     ++m_topInsertions;
 }
 
-int Grid::colWidth(int col) const { return col >= 0 && col < m_colCount ? m_colWidths[col] : DefaultColWidth; }
+int Grid::colWidth(int col) const {
+    return col >= 0 && col < m_colCount ? m_colWidths[col] : DefaultColWidth;
+}
 
 void Grid::setColWidth(int col, int width) {
     if (col >= 0 && col < m_colCount) m_colWidths[col] = width;
@@ -79,7 +81,9 @@ void Grid::setRowHeight(int row, int height) {
     if (row >= 0 && row < rowCount()) m_rows[size_t(row)].height = height;
 }
 
-bool Grid::isRowHidden(int row) const { return row >= 0 && row < rowCount() && m_rows[size_t(row)].hidden; }
+bool Grid::isRowHidden(int row) const {
+    return row >= 0 && row < rowCount() && m_rows[size_t(row)].hidden;
+}
 
 void Grid::setRowHidden(int row, bool hidden) {
     if (row < 0 || row >= rowCount()) return;
@@ -88,7 +92,9 @@ void Grid::setRowHidden(int row, bool hidden) {
     r.hidden = hidden;
 }
 
-bool Grid::isColHidden(int col) const { return col >= 0 && col < m_colCount && m_colHidden[col]; }
+bool Grid::isColHidden(int col) const {
+    return col >= 0 && col < m_colCount && m_colHidden[col];
+}
 
 void Grid::setColHidden(int col, bool hidden) {
     if (col >= 0 && col < m_colCount) m_colHidden[col] = hidden;
@@ -97,8 +103,10 @@ void Grid::setColHidden(int col, bool hidden) {
 void Grid::permuteRows(int first, const std::vector<int>& order) {
     std::vector<Row> moved;
     moved.reserve(order.size());
-    for (int old : order) moved.push_back(std::move(m_rows[size_t(old)]));
-    for (size_t i = 0; i < moved.size(); ++i) m_rows[size_t(first) + i] = std::move(moved[i]);
+    for (int old : order)
+        moved.push_back(std::move(m_rows[size_t(old)]));
+    for (size_t i = 0; i < moved.size(); ++i)
+        m_rows[size_t(first) + i] = std::move(moved[i]);
 }
 
 int Grid::searchColumn(int col, const QString& text, int from, bool forward) const {

@@ -18,7 +18,7 @@ struct GridHit {
 };
 
 class Grid {
-public:
+  public:
     static constexpr int DefaultColWidth = 64;
     static constexpr int DefaultRowHeight = 22;
 
@@ -63,7 +63,7 @@ public:
     // `text` without regard to letter case, going round the data rows once; -1 if none.
     int searchColumn(int col, const QString& text, int from, bool forward) const;
 
-private:
+  private:
     struct Row {
         QStringList cells;
         int height = DefaultRowHeight;

@@ -29,7 +29,7 @@ struct Property {
 };
 
 class StreamReader {
-public:
+  public:
     explicit StreamReader(QByteArrayView data) : m_data(data) {}
 
     qsizetype pos() const { return m_pos; }
@@ -40,12 +40,13 @@ public:
     // nested objects are read and dropped.
     bool readRecord(QByteArray& className, QList<Property>& props) {
         if (!need(4)) return false;
-        if (m_data.sliced(m_pos, 4) != QByteArrayView("TPF0")) return fail(QStringLiteral("no record signature"));
+        if (m_data.sliced(m_pos, 4) != QByteArrayView("TPF0"))
+            return fail(QStringLiteral("no record signature"));
         m_pos += 4;
         return readObject(className, &props, 0);
     }
 
-private:
+  private:
     bool fail(const QString& why) {
         if (m_error.isEmpty()) m_error = why;
         return false;
@@ -154,13 +155,22 @@ private:
         qsizetype n = 0;
         switch (ValueType(t)) {
         case ValueType::Null:
-        case ValueType::Nil: return true;
-        case ValueType::Int8: return intValue<qint8>(v);
-        case ValueType::Int16: return intValue<qint16>(v);
-        case ValueType::Int32: return intValue<qint32>(v);
-        case ValueType::Int64: return intValue<qint64>(v);
-        case ValueType::False: v = {Value::Kind::Bool, 0, false, {}}; return true;
-        case ValueType::True: v = {Value::Kind::Bool, 0, true, {}}; return true;
+        case ValueType::Nil:
+            return true;
+        case ValueType::Int8:
+            return intValue<qint8>(v);
+        case ValueType::Int16:
+            return intValue<qint16>(v);
+        case ValueType::Int32:
+            return intValue<qint32>(v);
+        case ValueType::Int64:
+            return intValue<qint64>(v);
+        case ValueType::False:
+            v = {Value::Kind::Bool, 0, false, {}};
+            return true;
+        case ValueType::True:
+            v = {Value::Kind::Bool, 0, true, {}};
+            return true;
         case ValueType::String:
         case ValueType::Ident: {
             QByteArrayView s;
@@ -182,16 +192,20 @@ private:
             if (!longLength(n, 2)) return false;
             QString s(n / 2, Qt::Uninitialized);
             const char* p = m_data.data() + m_pos;
-            for (qsizetype i = 0; i < n / 2; ++i) s[i] = QChar(qFromLittleEndian<quint16>(p + 2 * i));
+            for (qsizetype i = 0; i < n / 2; ++i)
+                s[i] = QChar(qFromLittleEndian<quint16>(p + 2 * i));
             v = {Value::Kind::Text, 0, false, std::move(s)};
             m_pos += n;
             return true;
         }
-        case ValueType::Extended: return skip(10);
-        case ValueType::Single: return skip(4);
+        case ValueType::Extended:
+            return skip(10);
+        case ValueType::Single:
+            return skip(4);
         case ValueType::Currency:
         case ValueType::Date:
-        case ValueType::Double: return skip(8);
+        case ValueType::Double:
+            return skip(8);
         case ValueType::Binary:
             if (!longLength(n, 1)) return false;
             m_pos += n;
@@ -221,7 +235,8 @@ private:
                     ++m_pos;
                     return true;
                 }
-                if (b == quint8(ValueType::Int8) || b == quint8(ValueType::Int16) || b == quint8(ValueType::Int32)) {
+                if (b == quint8(ValueType::Int8) || b == quint8(ValueType::Int16) ||
+                    b == quint8(ValueType::Int32)) {
                     Value order;
                     if (!readValue(order, depth + 1)) return false;
                 }
@@ -272,7 +287,8 @@ void applySizes(Grid& grid, const QString& text, bool columns) {
 }
 
 // Applies one grid record. False when a value is unusable.
-bool applyGridRecord(const QList<Property>& props, Grid& grid, int maxColumns, bool& columnsCut, QString& error) {
+bool applyGridRecord(const QList<Property>& props, Grid& grid, int maxColumns, bool& columnsCut,
+                     QString& error) {
     std::optional<qint64> cols, rows;
     if (!intProp(props, "ColCount", cols) || !intProp(props, "RowCount", rows)) {
         error = QStringLiteral("grid size is not an integer");
@@ -291,8 +307,10 @@ bool applyGridRecord(const QList<Property>& props, Grid& grid, int maxColumns, b
     }
     grid.setColCount(int(cols.value_or(grid.colCount())));
     grid.setRowCount(int(rows.value_or(grid.rowCount())));
-    for (int c = 0; c < grid.colCount(); ++c) grid.setColWidth(c, Grid::DefaultColWidth);
-    for (int r = 0; r < grid.rowCount(); ++r) grid.setRowHeight(r, Grid::DefaultRowHeight);
+    for (int c = 0; c < grid.colCount(); ++c)
+        grid.setColWidth(c, Grid::DefaultColWidth);
+    for (int r = 0; r < grid.rowCount(); ++r)
+        grid.setRowHeight(r, Grid::DefaultRowHeight);
     if (const Property* w = findProp(props, "ColWidths"); w && w->value.kind == Value::Kind::Text)
         applySizes(grid, w->value.text, true);
     if (const Property* h = findProp(props, "RowHeights"); h && h->value.kind == Value::Kind::Text)
@@ -334,7 +352,9 @@ void putInt(QByteArray& out, const char* name, qint32 v) {
     out.append(char(t));
     char buf[4];
     switch (t) {
-    case ValueType::Int8: out.append(char(qint8(v))); break;
+    case ValueType::Int8:
+        out.append(char(qint8(v)));
+        break;
     case ValueType::Int16:
         qToLittleEndian<qint16>(qint16(v), buf);
         out.append(buf, 2);
@@ -390,7 +410,9 @@ void putRecordStart(QByteArray& out, const char* className) {
     out.append('\0'); // empty object name
 }
 
-void putRecordEnd(QByteArray& out) { out.append("\0\0", 2); }
+void putRecordEnd(QByteArray& out) {
+    out.append("\0\0", 2);
+}
 
 QString joinSizes(int count, const std::function<int(int)>& size) {
     QString s;
@@ -450,7 +472,8 @@ StreamReadResult readGridStream(QByteArrayView data, Grid& grid, int maxColumns)
 QByteArray writeGridStream(const Grid& grid, qint32 gridId) {
     const int cols = grid.colCount(), rows = grid.rowCount();
     QByteArray out;
-    out.reserve(std::min<qsizetype>(4096 + qsizetype(rows) * 4 + qsizetype(rows) * cols * 40, qsizetype(64) << 20));
+    out.reserve(
+        std::min<qsizetype>(4096 + qsizetype(rows) * 4 + qsizetype(rows) * cols * 40, qsizetype(64) << 20));
     putRecordStart(out, "TGridPropIO");
     putInt(out, "ColCount", cols);
     putInt(out, "RowCount", rows);

@@ -76,7 +76,8 @@ LostCalls::LostCalls(QObject* parent) : QObject(parent), m_grid(ColumnCount, 2) 
 QString LostCalls::lostFilePath(const QString& windowsFolder) {
     if (windowsFolder.trimmed().isEmpty()) return {};
     QString folder = windowsFolder;
-    while (folder.endsWith(QLatin1Char('\\')) || folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+    while (folder.endsWith(QLatin1Char('\\')) || folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
     return paths::toNative(folder + QStringLiteral("\\lost.csv"));
 }
 
@@ -148,7 +149,8 @@ LostLoadResult LostCalls::loadBytesQuietly(QByteArrayView bytes) {
     }
     const QList<QStringList> lines = lostcsv::parse(text, &result.droppedLines);
     int needed = m_grid.colCount();
-    for (const QStringList& fields : lines) needed = std::max(needed, int(fields.size()) + 1);
+    for (const QStringList& fields : lines)
+        needed = std::max(needed, int(fields.size()) + 1);
     m_grid.setColCount(needed);
     m_grid.setRowCount(1 + int(lines.size()));
     for (int j = 0; j < lines.size(); ++j) {

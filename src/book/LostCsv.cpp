@@ -56,7 +56,8 @@ int oddRunCount(QStringView line, QChar c) {
 
 namespace {
 // The candidate with the highest count that is equal, and not zero, in both lines.
-std::optional<QChar> sameInBoth(const int (&a)[std::size(Candidates)], const int (&b)[std::size(Candidates)]) {
+std::optional<QChar> sameInBoth(const int (&a)[std::size(Candidates)],
+                                const int (&b)[std::size(Candidates)]) {
     int best = -1;
     for (size_t k = 0; k < std::size(Candidates); ++k)
         if (a[k] != 0 && a[k] == b[k] && (best < 0 || a[k] > a[best])) best = int(k);
@@ -141,9 +142,11 @@ QList<QStringList> parse(QStringView text, qsizetype* dropped) {
     const QStringList lines = splitLines(text, MaxLines, dropped);
     QList<QStringList> out;
     if (lines.isEmpty()) return out;
-    const auto delimiter = detectDelimiter(lines[0], lines.size() > 1 ? QStringView(lines[1]) : QStringView());
+    const auto delimiter =
+        detectDelimiter(lines[0], lines.size() > 1 ? QStringView(lines[1]) : QStringView());
     out.reserve(lines.size());
-    for (const QString& line : lines) out.append(splitFields(line, delimiter));
+    for (const QString& line : lines)
+        out.append(splitFields(line, delimiter));
     return out;
 }
 

@@ -24,7 +24,9 @@ QString canonical(const QString& path) {
 }
 } // namespace
 
-PhoneBook::PhoneBook(QObject* parent) : QObject(parent) { setDesignState(); }
+PhoneBook::PhoneBook(QObject* parent) : QObject(parent) {
+    setDesignState();
+}
 
 void PhoneBook::setDesignState() {
     m_grid = Grid(ColumnCount, 2);
@@ -32,7 +34,8 @@ void PhoneBook::setDesignState() {
     m_grid.setCell(NameColumn, 0, QStringLiteral("Név"));
     m_grid.setCell(AddressColumn, 0, QStringLiteral("Cím"));
     const int widths[ColumnCount] = {30, 103, 161, 268};
-    for (int c = 0; c < ColumnCount; ++c) m_grid.setColWidth(c, widths[c]);
+    for (int c = 0; c < ColumnCount; ++c)
+        m_grid.setColWidth(c, widths[c]);
     rebuildIndex();
 }
 
@@ -170,11 +173,14 @@ QString PhoneBook::bookFilePath(const QString& windowsFolder) {
         return own.isEmpty() ? QString() : own + QStringLiteral("/Tbook.bin");
     }
     QString folder = windowsFolder;
-    while (folder.endsWith(QLatin1Char('\\')) || folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+    while (folder.endsWith(QLatin1Char('\\')) || folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
     return paths::toNative(folder + QStringLiteral("\\Tbook.bin"));
 }
 
-BookLoadResult PhoneBook::load(const QString& windowsFolder) { return loadFile(bookFilePath(windowsFolder)); }
+BookLoadResult PhoneBook::load(const QString& windowsFolder) {
+    return loadFile(bookFilePath(windowsFolder));
+}
 
 BookLoadResult PhoneBook::loadFile(const QString& nativePath) {
     BookLoadResult result;
@@ -214,11 +220,14 @@ BookLoadResult PhoneBook::loadBytes(QByteArrayView data) {
     BookLoadResult result;
     // A file whose extra columns were dropped is not the file a save would write back.
     result.complete = read.complete && !read.columnsCut;
-    result.error = read.columnsCut && read.error.isEmpty() ? QStringLiteral("columns past the 64th dropped") : read.error;
+    result.error = read.columnsCut && read.error.isEmpty() ? QStringLiteral("columns past the 64th dropped")
+                                                           : read.error;
     return result;
 }
 
-QByteArray PhoneBook::toBytes() const { return writeGridStream(m_grid); }
+QByteArray PhoneBook::toBytes() const {
+    return writeGridStream(m_grid);
+}
 
 Status PhoneBook::saveFile(const QString& nativePath) {
     auto failed = [](const QString& why) { return Failure{why, AppError::Kind::FileCreate}; };

@@ -24,7 +24,7 @@ using NameAddress = calls::BookEntry;
 
 // What the "Vissza" propagation needs of the call list: every row, filtered or not.
 class NameAddressTarget {
-public:
+  public:
     virtual ~NameAddressTarget() = default;
     virtual int rowCount() const = 0;
     virtual QString numberAt(int row) const = 0;
@@ -40,7 +40,7 @@ struct BookLoadResult {
 
 class PhoneBook : public QObject {
     Q_OBJECT
-public:
+  public:
     enum Column { NumberColumn = 1, NameColumn = 2, AddressColumn = 3 };
     static constexpr int ColumnCount = 4;
     // A row index of the file is 16 bits wide: at most this many rows, header included.
@@ -109,7 +109,7 @@ public:
     Status saveFile(const QString& nativePath);
     QByteArray toBytes() const;
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // Emitted before the book is read as a whole or changed by the program (save,
     // propagation, automatic rows): an editor still open on the page commits its text.
     void aboutToUse();
@@ -119,7 +119,7 @@ Q_SIGNALS:
     void topRowInserted();
     void cellChanged(int col, int row);
 
-private:
+  private:
     using RowId = qint64; // row identity that survives insertions at the top
     RowId idOfRow(int row) const { return RowId(row - 1) - m_grid.topInsertions(); }
     int rowOfId(RowId id) const { return int(id + m_grid.topInsertions() + 1); }
@@ -141,7 +141,7 @@ private:
     bool m_changed = false;
     bool m_fullRefused = false;
     bool m_fullNoticeTaken = false;
-    QString m_loadedPath;        // file the book came from, if one existed
+    QString m_loadedPath;          // file the book came from, if one existed
     bool m_loadIncomplete = false; // that file existed but did not load completely
 };
 

@@ -91,7 +91,8 @@ class RecordingIndex {
             size_t at = hash & m_mask;
             bool seen = false;
             for (; m_slots[at].index != 0; at = (at + 1) & m_mask)
-                if (m_slots[at].hash == static_cast<quint32>(hash) && sameText(keyOf(m_slots[at].index - 1), key)) {
+                if (m_slots[at].hash == static_cast<quint32>(hash) &&
+                    sameText(keyOf(m_slots[at].index - 1), key)) {
                     seen = true;
                     break;
                 }

@@ -8,7 +8,7 @@
 namespace drevan::link {
 
 class HandOverSink : public ReplySink {
-public:
+  public:
     explicit HandOverSink(quint32 access) : m_access(access) {}
     calls::HandOver lists;
     bool buildRequested = false;
@@ -40,7 +40,7 @@ public:
     void requestNotice(Notice, qint64) override {}
     void requestShowTelNums() override {}
 
-private:
+  private:
     quint32 m_access;
 };
 

@@ -206,7 +206,8 @@ void ReplyProcessor::datfiles(ReplyLines& reply, qsizetype k) {
     block = QStringList();
     QStringList wavs;
     // Every datfiles section reads the first wavs section: the last one to do so may take it.
-    if (w >= 0) wavs = reply.find(Keyword::Datfiles) >= 0 ? linesFrom(reply, w + 2, m) : reply.take(w + 2, m, w);
+    if (w >= 0)
+        wavs = reply.find(Keyword::Datfiles) >= 0 ? linesFrom(reply, w + 2, m) : reply.take(w + 2, m, w);
     m_sink.datfiles(std::move(starts), std::move(ends), std::move(wavs));
     m_sink.requestBuildList();
 }

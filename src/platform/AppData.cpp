@@ -28,7 +28,9 @@ QString programFilePath() {
     return QStringLiteral("drevan-lister");
 }
 
-void setProgramFilePath(const QString& path) { programPathOverride() = path; }
+void setProgramFilePath(const QString& path) {
+    programPathOverride() = path;
+}
 
 QString startedProgramPath(const QString& argv0) {
     // QCoreApplication::applicationFilePath() reads /proc/self/exe, which is the

@@ -13,7 +13,11 @@ QDateTime Clock::now() {
     return f.isValid() ? f : QDateTime::currentDateTime();
 }
 
-void Clock::setFixed(const QDateTime& when) { fixedNow() = when; }
-bool Clock::isFixed() { return fixedNow().isValid(); }
+void Clock::setFixed(const QDateTime& when) {
+    fixedNow() = when;
+}
+bool Clock::isFixed() {
+    return fixedNow().isValid();
+}
 
 } // namespace drevan

@@ -7,7 +7,7 @@
 namespace drevan {
 
 class Clock {
-public:
+  public:
     static QDateTime now();
     static QDate today() { return now().date(); }
     // Tests (and the command-line companion's --today) pin the clock; an invalid

@@ -8,7 +8,7 @@
 namespace drevan {
 
 class AppError : public std::exception {
-public:
+  public:
     enum class Kind { General, FileCreate, FileOpen, Registry, Convert, Reply };
     AppError(Kind kind, QString message) : m_kind(kind), m_message(std::move(message)) {}
     explicit AppError(QString message) : AppError(Kind::General, std::move(message)) {}
@@ -18,19 +18,25 @@ public:
     QString kindName() const;
     const char* what() const noexcept override { return "drevan::AppError"; }
 
-private:
+  private:
     Kind m_kind;
     QString m_message;
 };
 
 inline QString AppError::kindName() const {
     switch (m_kind) {
-    case Kind::FileCreate: return QStringLiteral("EFCreateError");
-    case Kind::FileOpen: return QStringLiteral("EFOpenError");
-    case Kind::Registry: return QStringLiteral("ERegistryException");
-    case Kind::Convert: return QStringLiteral("EConvertError");
-    case Kind::Reply: return QStringLiteral("EReplyError");
-    case Kind::General: break;
+    case Kind::FileCreate:
+        return QStringLiteral("EFCreateError");
+    case Kind::FileOpen:
+        return QStringLiteral("EFOpenError");
+    case Kind::Registry:
+        return QStringLiteral("ERegistryException");
+    case Kind::Convert:
+        return QStringLiteral("EConvertError");
+    case Kind::Reply:
+        return QStringLiteral("EReplyError");
+    case Kind::General:
+        break;
     }
     // Errors of no kind of their own, such as a missing password: a Hungarian heading.
     return QStringLiteral("Hiba");

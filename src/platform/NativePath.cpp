@@ -35,11 +35,13 @@ QString resolveCase(const QString& path) {
         candidate += part;
         if (!QFileInfo::exists(candidate) && part != QLatin1String(".") && part != QLatin1String("..")) {
             const QDir dir(current.isEmpty() ? QStringLiteral(".") : current);
-            const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            const QStringList entries =
+                dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
             for (const QString& e : entries) {
                 if (e.compare(part, Qt::CaseInsensitive) == 0) {
                     candidate = current;
-                    if (!candidate.isEmpty() && !candidate.endsWith(QLatin1Char('/'))) candidate += QLatin1Char('/');
+                    if (!candidate.isEmpty() && !candidate.endsWith(QLatin1Char('/')))
+                        candidate += QLatin1Char('/');
                     candidate += e;
                     break;
                 }
@@ -58,7 +60,9 @@ QString networkRoot() {
     return env.isEmpty() ? QStringLiteral("/mnt/drevan") : QString::fromLocal8Bit(env);
 }
 
-void setNetworkRoot(const QString& root) { networkRootOverride() = root; }
+void setNetworkRoot(const QString& root) {
+    networkRootOverride() = root;
+}
 
 QString driveRoot(QChar letter) {
     const QChar up = letter.toUpper();
@@ -83,13 +87,15 @@ QString toNative(const QString& p) {
         QString rest = p.mid(2);
         rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
         QString root = networkRoot();
-        while (root.endsWith(QLatin1Char('/')) && root.size() > 1) root.chop(1);
+        while (root.endsWith(QLatin1Char('/')) && root.size() > 1)
+            root.chop(1);
         out = root + QLatin1Char('/') + rest;
     } else if (p.size() >= 2 && p[1] == QLatin1Char(':') && p[0].isLetter() && p[0].unicode() < 128) {
         QString rest = p.mid(2);
         rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
         QString root = driveRoot(p[0]);
-        while (root.endsWith(QLatin1Char('/')) && root.size() > 1) root.chop(1);
+        while (root.endsWith(QLatin1Char('/')) && root.size() > 1)
+            root.chop(1);
         if (!rest.startsWith(QLatin1Char('/'))) rest.prepend(QLatin1Char('/'));
         out = root + rest;
     } else {

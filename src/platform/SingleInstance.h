@@ -7,7 +7,7 @@
 namespace drevan {
 
 class SingleInstance {
-public:
+  public:
     // `name`: the program file's name without its folder.
     explicit SingleInstance(QString name);
     ~SingleInstance();

@@ -7,13 +7,13 @@
 #include <QButtonGroup>
 #include <QDialog>
 #include <QFontDatabase>
-#include <QScopeGuard>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -21,7 +21,7 @@ using namespace drevan;
 
 class TestHelpers : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void errorsCountIntoOneBox();
     void stripLineEnd_data();
     void stripLineEnd();
@@ -81,7 +81,8 @@ void TestHelpers::removeCharAndInt64() {
 void TestHelpers::defaultItemIndex() {
     QCOMPARE(DefaultItemIndex(nullptr), 0);
     QWidget parent;
-    QMenu* menu = buildFilterMenu(QStringLiteral("FilterDaysMenu"), filterMenuItems(FilterMenuKind::Days), &parent);
+    QMenu* menu =
+        buildFilterMenu(QStringLiteral("FilterDaysMenu"), filterMenuItems(FilterMenuKind::Days), &parent);
     QCOMPARE(DefaultItemIndex(menu), 0);
     menu->setDefaultAction(menu->actions().at(3));
     QCOMPARE(DefaultItemIndex(menu), 3);
@@ -96,7 +97,8 @@ void TestHelpers::maskToChecks_data() {
     QTest::addColumn<int>("shift");
     QTest::addColumn<QString>("ticks");
     QTest::newRow("lines 1-4") << 15u << 0 << QStringLiteral("11110");
-    QTest::newRow("shift 8 uses bit 8 up") << (quint32(1) << 8 | quint32(1) << 12 | 0xFFu) << 8 << QStringLiteral("10001");
+    QTest::newRow("shift 8 uses bit 8 up")
+        << (quint32(1) << 8 | quint32(1) << 12 | 0xFFu) << 8 << QStringLiteral("10001");
     QTest::newRow("nothing") << 0u << 0 << QStringLiteral("00000");
 }
 
@@ -111,16 +113,19 @@ void TestHelpers::maskToChecks() {
     }
     MaskToChecks(&list, mask, shift);
     QString got;
-    for (int i = 0; i < list.count(); ++i) got += list.item(i)->checkState() == Qt::Checked ? u'1' : u'0';
+    for (int i = 0; i < list.count(); ++i)
+        got += list.item(i)->checkState() == Qt::Checked ? u'1' : u'0';
     QCOMPARE(got, ticks);
 }
 
 void TestHelpers::maskToButtons() {
     QWidget w;
     QButtonGroup group;
-    for (int i = 0; i < 8; ++i) group.addButton(new QRadioButton(&w), i);
+    for (int i = 0; i < 8; ++i)
+        group.addButton(new QRadioButton(&w), i);
     MaskToButtons(&group, (4096u + 255u) & 15u, 0);
-    for (int i = 0; i < 8; ++i) QCOMPARE(group.button(i)->isEnabled(), i < 4);
+    for (int i = 0; i < 8; ++i)
+        QCOMPARE(group.button(i)->isEnabled(), i < 4);
 }
 
 void TestHelpers::inputQueryConfirmAndCancel_data() {
@@ -166,7 +171,8 @@ void TestHelpers::inputQueryConfirmAndCancel() {
 // these (180 units across: 180 * 9.625 / 4 = 433.1 -> 433 px; 14 units down: 14 * 18.64
 // / 8 = 32.6 -> 33 px).
 void TestHelpers::inputQueryLayout() {
-    const int id = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
+    const int id = QFontDatabase::addApplicationFont(
+        QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
     QVERIFY2(id >= 0, "DejaVu Sans Mono is missing (fonts-dejavu-core; bash scripts/deps.sh installs it)");
     const QFont saved = QApplication::font();
     QFont mono(QFontDatabase::applicationFontFamilies(id).value(0));
@@ -202,18 +208,19 @@ void TestHelpers::inputQueryLayout() {
         dlg->close();
     });
     QString value;
-    InputQueryDialog(QStringLiteral("Keresés"), QStringLiteral("Adja meg a beszélgetés azonosítóját, amelyet keres:"), value);
+    InputQueryDialog(QStringLiteral("Keresés"),
+                     QStringLiteral("Adja meg a beszélgetés azonosítóját, amelyet keres:"), value);
 
     QCOMPARE(okText, QStringLiteral("Keres"));
     QVERIFY(okDefault);
     QCOMPARE(cancelText, QStringLiteral("Mégsem"));
-    QCOMPARE(dialog.width(), 433);                  // 180 units
-    QCOMPARE(prompt.topLeft(), QPoint(19, 19));     // 8 units in, 8 units down
+    QCOMPARE(dialog.width(), 433);              // 180 units
+    QCOMPARE(prompt.topLeft(), QPoint(19, 19)); // 8 units in, 8 units down
     QCOMPARE(edit.x(), 19);
-    QCOMPARE(edit.width(), 395);                    // 164 units
-    QCOMPARE(edit.y(), prompt.bottom() + 1 + 5);    // 5 px below the prompt
-    QCOMPARE(ok, QRect(91, edit.bottom() + 1 + 15, 120, 33));     // 38 units in; 50 x 14 units
-    QCOMPARE(cancel, QRect(221, ok.y(), 120, 33));                // 92 units in
+    QCOMPARE(edit.width(), 395);                              // 164 units
+    QCOMPARE(edit.y(), prompt.bottom() + 1 + 5);              // 5 px below the prompt
+    QCOMPARE(ok, QRect(91, edit.bottom() + 1 + 15, 120, 33)); // 38 units in; 50 x 14 units
+    QCOMPARE(cancel, QRect(221, ok.y(), 120, 33));            // 92 units in
     QCOMPARE(dialog.height(), ok.bottom() + 1 + 13);
     // The two buttons sit in the middle of the dialog, the edit with even margins.
     QVERIFY(qAbs(ok.left() - (dialog.width() - 1 - cancel.right())) <= 1);
@@ -224,9 +231,11 @@ void TestHelpers::fileCreateErrorSetsWriteFailed() {
     QStringList shown;
     ErrorHandler::setPresenter([&](const QString&, const QString& text) { shown << text; });
     ErrorHandler::resetForTests();
-    ErrorHandler::HandleAppException(AppError(AppError::Kind::Convert, QStringLiteral("'x' is not a valid integer")));
+    ErrorHandler::HandleAppException(
+        AppError(AppError::Kind::Convert, QStringLiteral("'x' is not a valid integer")));
     QVERIFY(!ErrorHandler::writeFailed());
-    ErrorHandler::HandleAppException(AppError(AppError::Kind::FileCreate, QStringLiteral("Cannot create file /x")));
+    ErrorHandler::HandleAppException(
+        AppError(AppError::Kind::FileCreate, QStringLiteral("Cannot create file /x")));
     QVERIFY(ErrorHandler::writeFailed());
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.at(1), QStringLiteral("EFCreateError\nCannot create file /x"));

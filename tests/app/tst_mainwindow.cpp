@@ -22,30 +22,30 @@
 #include <QLineEdit>
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDateEdit>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTcpServer>
+#include <QTimer>
 #include <QToolBox>
 #include <QToolButton>
-#include <QMessageBox>
-#include <QTimer>
-#include <QDialog>
-#include <QApplication>
-#include <QTcpServer>
 #include <QtTest>
 
 using namespace drevan;
 
 class TestMainWindow : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() { Clock::setFixed(QDateTime(QDate(2024, 3, 10), QTime(12, 0))); }
     void cleanup() { Clock::clearFixed(); }
     void presets();
@@ -79,17 +79,20 @@ void TestMainWindow::presets() {
     QCOMPARE(w.windowTitle(), QStringLiteral("Drevan Call Recorder Client"));
     // The statistics page comes after the seven, which keep their indexes.
     QCOMPARE(child<QStackedWidget>(w, "AdvOfficePager")->count(), 8);
-    const QStringList pages{QStringLiteral("Page_CallList"), QStringLiteral("Page_Settings"), QStringLiteral("Page_TelBook"),
-                            QStringLiteral("Page_LanSetting"), QStringLiteral("Page_Info"), QStringLiteral("Page_DeviceCntrl"),
+    const QStringList pages{QStringLiteral("Page_CallList"),  QStringLiteral("Page_Settings"),
+                            QStringLiteral("Page_TelBook"),   QStringLiteral("Page_LanSetting"),
+                            QStringLiteral("Page_Info"),      QStringLiteral("Page_DeviceCntrl"),
                             QStringLiteral("Page_LostCalls"), QStringLiteral("StatsPage")};
-    for (int i = 0; i < pages.size(); ++i) QCOMPARE(child<QStackedWidget>(w, "AdvOfficePager")->widget(i)->objectName(), pages[i]);
+    for (int i = 0; i < pages.size(); ++i)
+        QCOMPARE(child<QStackedWidget>(w, "AdvOfficePager")->widget(i)->objectName(), pages[i]);
     QCOMPARE(child<QStackedWidget>(w, "AdvOfficePager")->currentIndex(), 0);
     QCOMPARE(child<QToolBox>(w, "AdvNavBar")->currentIndex(), 0);
     QCOMPARE(child<QToolBox>(w, "AdvNavBar")->itemText(0), QStringLiteral("Híváslista"));
     QCOMPARE(child<QToolBox>(w, "AdvNavBar")->itemText(1), QStringLiteral("Beállítás"));
-    const QStringList account{QStringLiteral("IP cím"), QStringLiteral("Számítógép"), QStringLiteral("Felhasználó"),
-                              QStringLiteral("Kapcsolat")};
-    for (int r = 0; r < 4; ++r) QCOMPARE(child<QTableWidget>(w, "StringGridAccount")->item(r, 0)->text(), account[r]);
+    const QStringList account{QStringLiteral("IP cím"), QStringLiteral("Számítógép"),
+                              QStringLiteral("Felhasználó"), QStringLiteral("Kapcsolat")};
+    for (int r = 0; r < 4; ++r)
+        QCOMPARE(child<QTableWidget>(w, "StringGridAccount")->item(r, 0)->text(), account[r]);
     QVERIFY(!child<QButtonGroup>(w, "RadioGr_SelectMode")->button(0)->isEnabled());
     QCOMPARE(child<QButtonGroup>(w, "RadioGr_SelectMode")->button(0)->text(), QStringLiteral("Letiltva"));
     QVERIFY(child<QButtonGroup>(w, "RadioGr_SelectMode")->button(1)->isEnabled());
@@ -109,7 +112,8 @@ void TestMainWindow::presets() {
     QCOMPARE(w.ProgDate, QDate(2024, 3, 10));
     // Info page: the four bold titles.
     auto* info = child<QStackedWidget>(w, "AdvOfficePager")->widget(MainWindow::PageInfo);
-    QCOMPARE(info->findChild<QLabel*>(QStringLiteral("InfoTitle3"))->text(), QStringLiteral("Telefonkönyv feltöltése, szerkesztése"));
+    QCOMPARE(info->findChild<QLabel*>(QStringLiteral("InfoTitle3"))->text(),
+             QStringLiteral("Telefonkönyv feltöltése, szerkesztése"));
     QVERIFY(info->findChild<QLabel*>(QStringLiteral("InfoTitle1"))->font().bold());
     bool doubleBlank = false;
     for (QLabel* l : info->findChildren<QLabel*>())
@@ -121,12 +125,17 @@ void TestMainWindow::filterMenus_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QStringList>("items");
-    QTest::newRow("lines") << "Button_FilterLine" << "FilterLineMenu"
-                           << QStringList{"Mind", "Vonal 1", "Vonal 2", "Vonal 3", "Vonal 4", "Vonal 5", "Vonal 6", "Vonal 7", "Vonal 8"};
-    QTest::newRow("ops") << "Button_FilterOp" << "FilterOpsMenu"
+    QTest::newRow("lines") << "Button_FilterLine"
+                           << "FilterLineMenu"
+                           << QStringList{"Mind",    "Vonal 1", "Vonal 2", "Vonal 3", "Vonal 4",
+                                          "Vonal 5", "Vonal 6", "Vonal 7", "Vonal 8"};
+    QTest::newRow("ops") << "Button_FilterOp"
+                         << "FilterOpsMenu"
                          << QStringList{"Mind", "Operátor 1", "Operátor 2", "Operátor 3", "Operátor 4"};
-    QTest::newRow("type") << "Button_FilterType" << "FilterTypeMenu" << QStringList{"Mind", "Bejövö", "Kimenö"};
-    QTest::newRow("days") << "Button_FilterDays" << "FilterDaysMenu"
+    QTest::newRow("type") << "Button_FilterType"
+                          << "FilterTypeMenu" << QStringList{"Mind", "Bejövö", "Kimenö"};
+    QTest::newRow("days") << "Button_FilterDays"
+                          << "FilterDaysMenu"
                           << QStringList{"Mind", "Mai nap", "Tegnap", "Elmúlt hét", "Elmúlt 30 nap"};
 }
 
@@ -153,7 +162,8 @@ void TestMainWindow::filterMenus() {
 void TestMainWindow::datePopup() {
     MainWindow w;
     QCOMPARE(child<DateRangePopup>(w, "DatumFilterMenu")->objectName(), QStringLiteral("DatumFilterMenu"));
-    QCOMPARE(child<DateRangePopup>(w, "DatumFilterMenu")->DateFromLabel->text(), QStringLiteral("Kezdö dátum"));
+    QCOMPARE(child<DateRangePopup>(w, "DatumFilterMenu")->DateFromLabel->text(),
+             QStringLiteral("Kezdö dátum"));
     QCOMPARE(child<DateRangePopup>(w, "DatumFilterMenu")->DateToLabel->text(), QStringLiteral("Záró dátum"));
     QCOMPARE(child<DateRangePopup>(w, "DatumFilterMenu")->DateFromLabel->size(), QSize(230, 22));
     QCOMPARE(child<DateRangePopup>(w, "DatumFilterMenu")->DateFromSelector->date(), QDate(2012, 1, 1));
@@ -161,15 +171,18 @@ void TestMainWindow::datePopup() {
     QCOMPARE(child<DateRangePopup>(w, "DatumFilterMenu")->DateFromSelector->width(), 230);
     QCOMPARE(child<DateRangePopup>(w, "DatumFilterMenu")->DateFromSelector->font().pointSize(), 11);
     // Hungarian long date whatever the locale: the month is written out.
-    QVERIFY(child<DateRangePopup>(w, "DatumFilterMenu")->DateFromSelector->text().contains(QStringLiteral("január")));
+    QVERIFY(child<DateRangePopup>(w, "DatumFilterMenu")
+                ->DateFromSelector->text()
+                .contains(QStringLiteral("január")));
     QCOMPARE(child<DateRangePopup>(w, "DatumFilterMenu")->closeButton->text(), QStringLiteral("Bezár"));
     QCOMPARE(child<DateRangePopup>(w, "DatumFilterMenu")->applyButton->text(), QStringLiteral("Beállít"));
 }
 
 void TestMainWindow::statusBar() {
     MainWindow w;
-    const QString texts[5] = {QStringLiteral("12:00:00"), QStringLiteral("Felhasználó:"), QStringLiteral("Idözóna:"),
-                              QStringLiteral("Master: Disconnect"), QStringLiteral("00:00")};
+    const QString texts[5] = {QStringLiteral("12:00:00"), QStringLiteral("Felhasználó:"),
+                              QStringLiteral("Idözóna:"), QStringLiteral("Master: Disconnect"),
+                              QStringLiteral("00:00")};
     const int widths[5] = {70, 186, 83, 120, 82};
     for (int i = 0; i < 5; ++i) {
         const QLabel* panel = child<QLabel>(w, QStringLiteral("StatusPanel%1").arg(i));
@@ -184,12 +197,18 @@ void TestMainWindow::pageButtons_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("hint");
     QTest::addColumn<int>("page");
-    QTest::newRow("folders") << "AdvGlowButton3" << "Mappák beállításai" << int(MainWindow::PageSettings);
-    QTest::newRow("system") << "AdvGlowButton1" << "Rendszer beállítások" << int(MainWindow::PageLanSetting);
-    QTest::newRow("book") << "Button_telbook" << "Telefonkönyv" << int(MainWindow::PageTelBook);
-    QTest::newRow("book from list") << "AdvGlowButton4" << "Telefonkönyv szerkesztése" << int(MainWindow::PageTelBook);
-    QTest::newRow("lost") << "Button_GoLostCall" << "Nem fogadott hívások listája" << int(MainWindow::PageLostCalls);
-    QTest::newRow("statistics") << "Button_Stats" << "Statisztika" << int(MainWindow::PageStats);
+    QTest::newRow("folders") << "AdvGlowButton3"
+                             << "Mappák beállításai" << int(MainWindow::PageSettings);
+    QTest::newRow("system") << "AdvGlowButton1"
+                            << "Rendszer beállítások" << int(MainWindow::PageLanSetting);
+    QTest::newRow("book") << "Button_telbook"
+                          << "Telefonkönyv" << int(MainWindow::PageTelBook);
+    QTest::newRow("book from list") << "AdvGlowButton4"
+                                    << "Telefonkönyv szerkesztése" << int(MainWindow::PageTelBook);
+    QTest::newRow("lost") << "Button_GoLostCall"
+                          << "Nem fogadott hívások listája" << int(MainWindow::PageLostCalls);
+    QTest::newRow("statistics") << "Button_Stats"
+                                << "Statisztika" << int(MainWindow::PageStats);
 }
 
 void TestMainWindow::pageButtons() {
@@ -218,7 +237,10 @@ void TestMainWindow::filterButtonsFollowPage() {
     MainWindow w;
     for (int page = 0; page < 7; ++page) {
         child<QStackedWidget>(w, "AdvOfficePager")->setCurrentIndex(page);
-        for (QToolButton* b : {child<QToolButton>(w, "Button_FilterDays"), child<QToolButton>(w, "Button_FilterType"), child<QToolButton>(w, "Button_FilterLine"), child<QToolButton>(w, "Button_FilterOp"), child<QToolButton>(w, "Button_FilterDate")})
+        for (QToolButton* b :
+             {child<QToolButton>(w, "Button_FilterDays"), child<QToolButton>(w, "Button_FilterType"),
+              child<QToolButton>(w, "Button_FilterLine"), child<QToolButton>(w, "Button_FilterOp"),
+              child<QToolButton>(w, "Button_FilterDate")})
             QCOMPARE(b->isEnabled(), page == 0);
     }
 }
@@ -250,11 +272,13 @@ void TestMainWindow::backButtonsReturnToCallList() {
 
 void TestMainWindow::filterSelectWritesItsOwnButton() {
     MainWindow w;
-    w.filterPanel()->StoredLastButton(child<QToolButton>(w, "Button_FilterLine")); // opened last, but the days menu is chosen from
+    w.filterPanel()->StoredLastButton(
+        child<QToolButton>(w, "Button_FilterLine")); // opened last, but the days menu is chosen from
     child<QMenu>(w, "FilterDaysMenu")->actions().at(2)->trigger();
     QCOMPARE(child<QToolButton>(w, "Button_FilterDays")->text(), QStringLiteral("Tegnap"));
     QCOMPARE(child<QToolButton>(w, "Button_FilterLine")->text(), QStringLiteral("Mind"));
-    QCOMPARE(child<QMenu>(w, "FilterDaysMenu")->defaultAction(), child<QMenu>(w, "FilterDaysMenu")->actions().at(2));
+    QCOMPARE(child<QMenu>(w, "FilterDaysMenu")->defaultAction(),
+             child<QMenu>(w, "FilterDaysMenu")->actions().at(2));
     QCOMPARE(child<QToolButton>(w, "Button_FilterDays")->property("Tag").toInt(), 2);
 }
 
@@ -313,10 +337,18 @@ void TestMainWindow::accessShownInGroups_data() {
     QTest::addColumn<QString>("others");  // CheckListBoxOther ticks
     QTest::addColumn<QString>("buttons"); // device line buttons enabled
     QTest::addColumn<bool>("devControl");
-    QTest::newRow("lines 1-4") << 15u << "11110000" << "00000" << "11110000" << false;
-    QTest::newRow("all lines and list") << (4096u + 255u) << "11111111" << "00001" << "11110000" << false;
-    QTest::newRow("mode change") << (2048u | 2u) << "01000000" << "00010" << "01000000" << true;
-    QTest::newRow("nothing") << 0u << "00000000" << "00000" << "00000000" << false;
+    QTest::newRow("lines 1-4") << 15u << "11110000"
+                               << "00000"
+                               << "11110000" << false;
+    QTest::newRow("all lines and list") << (4096u + 255u) << "11111111"
+                                        << "00001"
+                                        << "11110000" << false;
+    QTest::newRow("mode change") << (2048u | 2u) << "01000000"
+                                 << "00010"
+                                 << "01000000" << true;
+    QTest::newRow("nothing") << 0u << "00000000"
+                             << "00000"
+                             << "00000000" << false;
 }
 
 void TestMainWindow::accessShownInGroups() {
@@ -328,20 +360,23 @@ void TestMainWindow::accessShownInGroups() {
     MainWindow w;
     w.showAccess(mask, BitOf(mask, 11), false);
     QString got;
-    for (int i = 0; i < child<QListWidget>(w, "CheckListBox")->count(); ++i) got += child<QListWidget>(w, "CheckListBox")->item(i)->checkState() == Qt::Checked ? u'1' : u'0';
+    for (int i = 0; i < child<QListWidget>(w, "CheckListBox")->count(); ++i)
+        got += child<QListWidget>(w, "CheckListBox")->item(i)->checkState() == Qt::Checked ? u'1' : u'0';
     QCOMPARE(got, lines);
     got.clear();
     for (int i = 0; i < child<QListWidget>(w, "CheckListBoxOther")->count(); ++i)
         got += child<QListWidget>(w, "CheckListBoxOther")->item(i)->checkState() == Qt::Checked ? u'1' : u'0';
     QCOMPARE(got, others);
     got.clear();
-    for (int i = 0; i < 8; ++i) got += child<QButtonGroup>(w, "RadioGr_SelectLine")->button(i)->isEnabled() ? u'1' : u'0';
+    for (int i = 0; i < 8; ++i)
+        got += child<QButtonGroup>(w, "RadioGr_SelectLine")->button(i)->isEnabled() ? u'1' : u'0';
     QCOMPARE(got, buttons);
     QCOMPARE(child<QPushButton>(w, "Button_DevControl")->isEnabled(), devControl);
     // Line-filter items follow the line bits; "Mind" is never touched.
     const auto items = child<QMenu>(w, "FilterLineMenu")->actions();
     QVERIFY(items[0]->isEnabled());
-    for (int i = 1; i <= 8; ++i) QCOMPARE(items[i]->isEnabled(), lines[i - 1] == u'1');
+    for (int i = 1; i <= 8; ++i)
+        QCOMPARE(items[i]->isEnabled(), lines[i - 1] == u'1');
 }
 
 void TestMainWindow::devicePage() {
@@ -354,7 +389,8 @@ void TestMainWindow::devicePage() {
     c.ModeTable[1][1] = 4;
     child<QButtonGroup>(w, "RadioGr_SelectLine")->button(1)->setEnabled(true);
     child<QButtonGroup>(w, "RadioGr_SelectLine")->button(1)->click();
-    QCOMPARE(child<QButtonGroup>(w, "RadioGr_SelectMode")->checkedId(), 4); // line 2's mode in the current band
+    QCOMPARE(child<QButtonGroup>(w, "RadioGr_SelectMode")->checkedId(),
+             4); // line 2's mode in the current band
     w.showTelNums();
     QCOMPARE(child<QListWidget>(w, "Memo_TelNums")->count(), 3);
     QCOMPARE(c.activeTelNum, 2);
@@ -451,7 +487,8 @@ void TestMainWindow::keyboardChoosesActiveNumber() {
     QVERIFY(child<QListWidget>(w, "Memo_TelNums")->item(2)->text().startsWith(QStringLiteral("► ")));
     QVERIFY(!child<QListWidget>(w, "Memo_TelNums")->item(0)->text().startsWith(QStringLiteral("► ")));
     // A click still counts.
-    const QRect first = child<QListWidget>(w, "Memo_TelNums")->visualItemRect(child<QListWidget>(w, "Memo_TelNums")->item(0));
+    const QRect first =
+        child<QListWidget>(w, "Memo_TelNums")->visualItemRect(child<QListWidget>(w, "Memo_TelNums")->item(0));
     QTest::mouseClick(child<QListWidget>(w, "Memo_TelNums")->viewport(), Qt::LeftButton, {}, first.center());
     QCOMPARE(c.activeTelNum, 0);
 }
@@ -506,7 +543,8 @@ void TestMainWindow::searchByIdentifier() {
     MainWindow w;
     calls::HandOver lists;
     const QString day = QStringLiteral("2024. 03. 10.");
-    for (const QString& name : {QStringLiteral("call0900"), QStringLiteral("call0815"), QStringLiteral("x")}) {
+    for (const QString& name :
+         {QStringLiteral("call0900"), QStringLiteral("call0815"), QStringLiteral("x")}) {
         lists.starts << QStringLiteral("S,0,0,10:00,T: 06%1,x,%2").arg(name, day);
         lists.ends << QStringLiteral("E,1,11,x,%1").arg(name);
         lists.audioFiles << QStringLiteral("D:\\Rec\\Voicelogs\\%1.wav").arg(name);
@@ -539,7 +577,8 @@ void TestMainWindow::searchByIdentifier() {
                 }
                 if (modal) modal->close();
             });
-        query->findChild<QPushButton*>(cancel ? QStringLiteral("ButtonCancel") : QStringLiteral("ButtonOk"))->click();
+        query->findChild<QPushButton*>(cancel ? QStringLiteral("ButtonCancel") : QStringLiteral("ButtonOk"))
+            ->click();
     });
     w.findChild<QPushButton*>(QStringLiteral("Btt_srcsrid"))->click();
     QCOMPARE(queryTitle, QStringLiteral("Hívás keresése"));
@@ -570,7 +609,8 @@ void TestMainWindow::callListSearchBar() {
     auto* next = bar->findChild<QPushButton*>(QStringLiteral("SearchNext"));
     auto* previous = bar->findChild<QPushButton*>(QStringLiteral("SearchPrevious"));
     QVERIFY(edit && next && previous);
-    child<QTableView>(w, "StringGrid_Calls")->setCurrentIndex(child<QTableView>(w, "StringGrid_Calls")->model()->index(0, calls::ColNumber));
+    child<QTableView>(w, "StringGrid_Calls")
+        ->setCurrentIndex(child<QTableView>(w, "StringGrid_Calls")->model()->index(0, calls::ColNumber));
     edit->setText(QStringLiteral("06"));
     next->click();
     QCOMPARE(child<QTableView>(w, "StringGrid_Calls")->currentIndex().row(), 1);
@@ -581,7 +621,8 @@ void TestMainWindow::callListSearchBar() {
     next->click();
     QCOMPARE(child<QTableView>(w, "StringGrid_Calls")->currentIndex().row(), 2);
     // Another column: the date holds no "0633".
-    child<QTableView>(w, "StringGrid_Calls")->setCurrentIndex(child<QTableView>(w, "StringGrid_Calls")->model()->index(0, calls::ColDate));
+    child<QTableView>(w, "StringGrid_Calls")
+        ->setCurrentIndex(child<QTableView>(w, "StringGrid_Calls")->model()->index(0, calls::ColDate));
     next->click();
     QCOMPARE(child<QTableView>(w, "StringGrid_Calls")->currentIndex().row(), 0);
 }

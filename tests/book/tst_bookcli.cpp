@@ -20,7 +20,8 @@ Run cli(const QStringList& args, int timeoutMs = 30000) {
     p.start(QStringLiteral(DREVAN_CLI_PATH), args);
     if (!p.waitForFinished(timeoutMs))
         return {-2, {}, QStringLiteral("still running after %1 ms").arg(timeoutMs)};
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 QString write(const QTemporaryDir& dir, const char* name, const QByteArray& data) {
     const QString path = dir.filePath(QString::fromLatin1(name));
@@ -33,7 +34,7 @@ QString write(const QTemporaryDir& dir, const char* name, const QByteArray& data
 
 class TestBookCli : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void book();
     void damagedBook();
     void lost();
@@ -43,10 +44,12 @@ private Q_SLOTS:
 
 void TestBookCli::book() {
     QTemporaryDir dir;
-    const QString path = write(dir, "Tbook.bin",
-                               gridRecord(4, 3, "30,103,161,268", "22,22,22") + cellRecord(1, 0, u20(QStringLiteral("Telefonszám"))) +
-                                   cellRecord(1, 1, s6("111")) + cellRecord(2, 1, u20(QStringLiteral("Kovács\tBéla"))) +
-                                   cellRecord(3, 2, w18(QStringLiteral("két\r\nsor"))));
+    const QString path =
+        write(dir, "Tbook.bin",
+              gridRecord(4, 3, "30,103,161,268", "22,22,22") +
+                  cellRecord(1, 0, u20(QStringLiteral("Telefonszám"))) + cellRecord(1, 1, s6("111")) +
+                  cellRecord(2, 1, u20(QStringLiteral("Kovács\tBéla"))) +
+                  cellRecord(3, 2, w18(QStringLiteral("két\r\nsor"))));
     const Run r = cli({QStringLiteral("book"), path});
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out, QStringLiteral("Telefonszám\t\t\n111\tKovács\\tBéla\t\n\t\tkét\\r\\nsor\n"));
@@ -55,7 +58,10 @@ void TestBookCli::book() {
 
 void TestBookCli::damagedBook() {
     QTemporaryDir dir;
-    const QString path = write(dir, "Tbook.bin", gridRecord(4, 2, "", "") + cellRecord(1, 1, s6("111")) + "TPF0\x0B" "TGrid");
+    const QString path = write(dir, "Tbook.bin",
+                               gridRecord(4, 2, "", "") + cellRecord(1, 1, s6("111")) +
+                                   "TPF0\x0B"
+                                   "TGrid");
     const Run r = cli({QStringLiteral("book"), path});
     QCOMPARE(r.code, 1);
     QCOMPARE(r.out, QStringLiteral("\t\t\n111\t\t\n"));

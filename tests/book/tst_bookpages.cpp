@@ -253,23 +253,27 @@ void TestBookPages::lostCallsSortAndSearch() {
     LostCallsModel model(&lost);
     LostCallsPage page(&model);
     page.show();
-    QVERIFY(lost.loadBytes("2024.01.01;1:00;111;;;2\n2024.01.03;1:00;333;;;1\n2024.01.02;1:00;222;;;3").loaded);
+    QVERIFY(
+        lost.loadBytes("2024.01.01;1:00;111;;;2\n2024.01.03;1:00;333;;;1\n2024.01.02;1:00;222;;;3").loaded);
     // A header click on "Vonal" sorts on it, in the order the header shows; a second click
     // turns the order round. Which order the first click picks is the style's choice; the
     // rows must follow the arrow either way.
     QHeaderView* header = page.grid()->horizontalHeader();
     const auto lines = [&] {
         QStringList out;
-        for (int r = 0; r < model.rowCount(); ++r) out << model.index(r, 5).data().toString();
+        for (int r = 0; r < model.rowCount(); ++r)
+            out << model.index(r, 5).data().toString();
         return out;
     };
     const QStringList up{"1", "2", "3"}, down{"3", "2", "1"};
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(5) + 5, 5));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(5) + 5, 5));
     QCOMPARE(lost.sortColumn(), int(LostCalls::LineColumn));
     QCOMPARE(header->sortIndicatorSection(), 5);
     const Qt::SortOrder first = header->sortIndicatorOrder();
     QCOMPARE(lines(), first == Qt::AscendingOrder ? up : down);
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(5) + 5, 5));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(5) + 5, 5));
     QVERIFY(header->sortIndicatorOrder() != first);
     QCOMPARE(lines(), first == Qt::AscendingOrder ? down : up);
     // A reload sorts on the date again, and the indicator follows.

@@ -24,21 +24,23 @@ QList<QStringList> rowsOf(const LostCalls& lost) {
     QList<QStringList> out;
     for (int r = 1; r < lost.rowCount(); ++r) {
         QStringList row;
-        for (int c = 1; c < lost.colCount(); ++c) row << lost.cell(c, r);
+        for (int c = 1; c < lost.colCount(); ++c)
+            row << lost.cell(c, r);
         out << row;
     }
     return out;
 }
 
 QStringList padded(QStringList fields, int n = 6) {
-    while (fields.size() < n) fields << QString();
+    while (fields.size() < n)
+        fields << QString();
     return fields;
 }
 } // namespace
 
 class TestLostCalls : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void delimiter_data();
     void delimiter();
     void fields_data();
@@ -64,20 +66,46 @@ void TestLostCalls::delimiter_data() {
     QTest::addColumn<QString>("line1");
     QTest::addColumn<QString>("line2");
     QTest::addColumn<QString>("delimiter"); // empty: none
-    QTest::newRow("semicolons") << "a;b;c" << "d;e;f" << ";";
-    QTest::newRow("each once: earlier wins") << "a,b;c" << "d;e,f" << ",";
-    QTest::newRow("none at all") << "abc" << "def" << "";
-    QTest::newRow("highest equal count") << "a;b;c,d" << "e;f;g,h" << ";";
-    QTest::newRow("doubled char does not count") << "a;;b,c" << "d;;e,f" << ",";
-    QTest::newRow("odd run counts once") << "a;;;b|c" << "d;e|f" << ";";
-    QTest::newRow("second pass on plain counts") << "a;;b" << "c;;d" << ";";
-    QTest::newRow("fallback: highest in either line") << "a|b|c|d;e;f" << "g;h" << "|";
-    QTest::newRow("fallback tie: earlier") << "a#b" << "c@d" << "#";
-    QTest::newRow("one line file") << "2024.01.02;10:00;123" << "" << ";";
-    QTest::newRow("tab") << "a\tb\tc" << "d\te\tf" << "\t";
+    QTest::newRow("semicolons") << "a;b;c"
+                                << "d;e;f"
+                                << ";";
+    QTest::newRow("each once: earlier wins") << "a,b;c"
+                                             << "d;e,f"
+                                             << ",";
+    QTest::newRow("none at all") << "abc"
+                                 << "def"
+                                 << "";
+    QTest::newRow("highest equal count") << "a;b;c,d"
+                                         << "e;f;g,h"
+                                         << ";";
+    QTest::newRow("doubled char does not count") << "a;;b,c"
+                                                 << "d;;e,f"
+                                                 << ",";
+    QTest::newRow("odd run counts once") << "a;;;b|c"
+                                         << "d;e|f"
+                                         << ";";
+    QTest::newRow("second pass on plain counts") << "a;;b"
+                                                 << "c;;d"
+                                                 << ";";
+    QTest::newRow("fallback: highest in either line") << "a|b|c|d;e;f"
+                                                      << "g;h"
+                                                      << "|";
+    QTest::newRow("fallback tie: earlier") << "a#b"
+                                           << "c@d"
+                                           << "#";
+    QTest::newRow("one line file") << "2024.01.02;10:00;123"
+                                   << ""
+                                   << ";";
+    QTest::newRow("tab") << "a\tb\tc"
+                         << "d\te\tf"
+                         << "\t";
     // The rule knows nothing of dates: two hyphens per line beat one TAB.
-    QTest::newRow("hyphens of a date beat a tab") << "2024-01-02\t1" << "2024-01-03\t2" << "-";
-    QTest::newRow("ampersand last candidate") << "a&b" << "c&d" << "&";
+    QTest::newRow("hyphens of a date beat a tab") << "2024-01-02\t1"
+                                                  << "2024-01-03\t2"
+                                                  << "-";
+    QTest::newRow("ampersand last candidate") << "a&b"
+                                              << "c&d"
+                                              << "&";
 }
 
 void TestLostCalls::delimiter() {
@@ -92,21 +120,36 @@ void TestLostCalls::fields_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("delimiter");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("plain") << "a;b;c" << ";" << QStringList{"a", "b", "c"};
-    QTest::newRow("quoted delimiter") << "\"x;y\";z" << ";" << QStringList{"x;y", "z"};
-    QTest::newRow("doubled quotes in quotes") << "\"say \"\"hi\"\"\";z" << ";" << QStringList{"say \"hi\"", "z"};
-    QTest::newRow("doubled quotes unquoted") << "a\"\"b;z" << ";" << QStringList{"a\"b", "z"};
-    QTest::newRow("quoted last field") << "a;\"b;c\"" << ";" << QStringList{"a", "b;c"};
-    QTest::newRow("last field loses quotes") << "a;b\"" << ";" << QStringList{"a", "b"};
-    QTest::newRow("inner field keeps a quote") << "a\";b" << ";" << QStringList{"a\"", "b"};
-    QTest::newRow("text after closing quote kept") << "\"ab\"cd;e" << ";" << QStringList{"abcd", "e"};
-    QTest::newRow("unterminated quote runs to the end") << "\"ab;cd" << ";" << QStringList{"ab;cd"};
-    QTest::newRow("empty fields") << ";;" << ";" << QStringList{"", "", ""};
-    QTest::newRow("trailing delimiter") << "a;" << ";" << QStringList{"a", ""};
-    QTest::newRow("empty line") << "" << ";" << QStringList{""};
-    QTest::newRow("vertical tab") << "a\vb;c" << ";" << QStringList{"a\r\nb", "c"};
-    QTest::newRow("no delimiter") << "a;b" << "" << QStringList{"a;b"};
-    QTest::newRow("only quotes") << "\"\"" << ";" << QStringList{""};
+    QTest::newRow("plain") << "a;b;c"
+                           << ";" << QStringList{"a", "b", "c"};
+    QTest::newRow("quoted delimiter") << "\"x;y\";z"
+                                      << ";" << QStringList{"x;y", "z"};
+    QTest::newRow("doubled quotes in quotes") << "\"say \"\"hi\"\"\";z"
+                                              << ";" << QStringList{"say \"hi\"", "z"};
+    QTest::newRow("doubled quotes unquoted") << "a\"\"b;z"
+                                             << ";" << QStringList{"a\"b", "z"};
+    QTest::newRow("quoted last field") << "a;\"b;c\""
+                                       << ";" << QStringList{"a", "b;c"};
+    QTest::newRow("last field loses quotes") << "a;b\""
+                                             << ";" << QStringList{"a", "b"};
+    QTest::newRow("inner field keeps a quote") << "a\";b"
+                                               << ";" << QStringList{"a\"", "b"};
+    QTest::newRow("text after closing quote kept") << "\"ab\"cd;e"
+                                                   << ";" << QStringList{"abcd", "e"};
+    QTest::newRow("unterminated quote runs to the end") << "\"ab;cd"
+                                                        << ";" << QStringList{"ab;cd"};
+    QTest::newRow("empty fields") << ";;"
+                                  << ";" << QStringList{"", "", ""};
+    QTest::newRow("trailing delimiter") << "a;"
+                                        << ";" << QStringList{"a", ""};
+    QTest::newRow("empty line") << ""
+                                << ";" << QStringList{""};
+    QTest::newRow("vertical tab") << "a\vb;c"
+                                  << ";" << QStringList{"a\r\nb", "c"};
+    QTest::newRow("no delimiter") << "a;b"
+                                  << "" << QStringList{"a;b"};
+    QTest::newRow("only quotes") << "\"\""
+                                 << ";" << QStringList{""};
 }
 
 void TestLostCalls::fields() {
@@ -179,14 +222,17 @@ void TestLostCalls::encodings_data() {
     QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     QTest::newRow("utf-16le bom") << QByteArray("\xFF\xFE") + QByteArray(le.encode(text));
     QTest::newRow("utf-16be bom") << QByteArray("\xFE\xFF") + QByteArray(be.encode(text));
-    QTest::newRow("code page") << QByteArray("2024. 01. 02.;10:00;+36 1;Kov\xE1" "cs \xD6" "d\xF6n;Gy\xF5r;2");
+    QTest::newRow("code page") << QByteArray("2024. 01. 02.;10:00;+36 1;Kov\xE1"
+                                             "cs \xD6"
+                                             "d\xF6n;Gy\xF5r;2");
 }
 
 void TestLostCalls::encodings() {
     QFETCH(QByteArray, bytes);
     LostCalls lost;
     QVERIFY(lost.loadBytes(bytes).loaded);
-    QCOMPARE(rowsOf(lost), (QList<QStringList>{{"2024. 01. 02.", "10:00", "+36 1", "Kovács Ödön", "Győr", "2"}}));
+    QCOMPARE(rowsOf(lost),
+             (QList<QStringList>{{"2024. 01. 02.", "10:00", "+36 1", "Kovács Ödön", "Győr", "2"}}));
 }
 
 void TestLostCalls::loadReplacesRows() {
@@ -262,11 +308,13 @@ void TestLostCalls::sortByDate() {
                 .loaded);
     lost.sortByColumn(LostCalls::DateColumn, Qt::DescendingOrder);
     QStringList order;
-    for (int r = 1; r < lost.rowCount(); ++r) order << lost.cell(3, r);
+    for (int r = 1; r < lost.rowCount(); ++r)
+        order << lost.cell(3, r);
     QCOMPARE(order, QStringList({"g", "c", "a", "f", "d", "b", "e"}));
     lost.sortByColumn(LostCalls::DateColumn, Qt::AscendingOrder);
     order.clear();
-    for (int r = 1; r < lost.rowCount(); ++r) order << lost.cell(3, r);
+    for (int r = 1; r < lost.rowCount(); ++r)
+        order << lost.cell(3, r);
     QCOMPARE(order, QStringList({"e", "b", "d", "a", "f", "c", "g"}));
 }
 
@@ -275,7 +323,8 @@ void TestLostCalls::sortOtherColumns() {
     QVERIFY(lost.loadBytes(";;;;;10\n;;;;;9\n;;;;;Vonal 2\n;;;;;100").loaded);
     lost.sortByColumn(LostCalls::LineColumn, Qt::AscendingOrder);
     QStringList order;
-    for (int r = 1; r < lost.rowCount(); ++r) order << lost.cell(LostCalls::LineColumn, r);
+    for (int r = 1; r < lost.rowCount(); ++r)
+        order << lost.cell(LostCalls::LineColumn, r);
     QCOMPARE(order, QStringList({"9", "10", "100", "Vonal 2"}));
 }
 

@@ -55,7 +55,7 @@ struct FakeCalls : NameAddressTarget {
 
 class TestPhoneBook : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void findInGrid_data();
     void findInGrid();
     void indexMatchesScan();
@@ -78,19 +78,28 @@ void TestPhoneBook::findInGrid_data() {
     QTest::addColumn<QString>("address");
     // Rows: 1 "111" Anna Pécs; 2 "222" Béla Győr; 3 "111" Cili Eger; 4 "Anna" Dóra Szeged; 5 "" Üres Vác;
     // 6 "444" with neither name nor address (an automatic row)
-    QTest::newRow("number") << "222" << 1 << 2 << "Béla" << "Győr";
+    QTest::newRow("number") << "222" << 1 << 2 << "Béla"
+                            << "Győr";
     QTest::newRow("unknown number") << "333" << -1 << -1 << ""
                                     << "";
     QTest::newRow("known, nothing beside it") << "444" << 1 << 6 << ""
                                               << "";
-    QTest::newRow("twice: top-most") << "111" << 1 << 1 << "Anna" << "Pécs";
-    QTest::newRow("number column first") << "anna" << 1 << 4 << "Dóra" << "Szeged";
-    QTest::newRow("only a name") << "béla" << 2 << 2 << "Győr" << "";
-    QTest::newRow("only an address") << "EGER" << 3 << 3 << "" << "";
-    QTest::newRow("accented case") << "ÜRES" << 2 << 5 << "Vác" << "";
-    QTest::newRow("whole cell only") << "11" << -1 << -1 << "" << "";
-    QTest::newRow("empty matches nothing") << "" << -1 << -1 << "" << "";
-    QTest::newRow("header not searched") << "Telefonszám" << -1 << -1 << "" << "";
+    QTest::newRow("twice: top-most") << "111" << 1 << 1 << "Anna"
+                                     << "Pécs";
+    QTest::newRow("number column first") << "anna" << 1 << 4 << "Dóra"
+                                         << "Szeged";
+    QTest::newRow("only a name") << "béla" << 2 << 2 << "Győr"
+                                 << "";
+    QTest::newRow("only an address") << "EGER" << 3 << 3 << ""
+                                     << "";
+    QTest::newRow("accented case") << "ÜRES" << 2 << 5 << "Vác"
+                                   << "";
+    QTest::newRow("whole cell only") << "11" << -1 << -1 << ""
+                                     << "";
+    QTest::newRow("empty matches nothing") << "" << -1 << -1 << ""
+                                           << "";
+    QTest::newRow("header not searched") << "Telefonszám" << -1 << -1 << ""
+                                         << "";
 }
 
 void TestPhoneBook::findInGrid() {
@@ -129,7 +138,8 @@ void TestPhoneBook::indexMatchesScan() {
         if (op < 3) {
             book.insertNumberAtTop(any());
         } else if (op < 8) {
-            book.setCell(1 + rng.bounded(3), 1 + rng.bounded(book.rowCount() - 1), rng.bounded(4) ? any() : QString());
+            book.setCell(1 + rng.bounded(3), 1 + rng.bounded(book.rowCount() - 1),
+                         rng.bounded(4) ? any() : QString());
         } else if (op == 8) {
             book.setRowHidden(1 + rng.bounded(book.rowCount() - 1), rng.bounded(2));
         } else {
@@ -218,13 +228,17 @@ void TestPhoneBook::propagationBreathesAndStops() {
 void TestPhoneBook::fileLocations() {
     // No folder on a fresh computer: the program's own settings folder, never the drive root.
     const QString own = PhoneBook::bookFilePath(QString());
-    QCOMPARE(own, QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).absoluteFilePath(QStringLiteral("ZEMKO/Tbook.bin")));
+    QCOMPARE(
+        own,
+        QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).absoluteFilePath(QStringLiteral("ZEMKO/Tbook.bin")));
     QVERIFY(QFileInfo(own).dir().exists());
     QTemporaryDir dir;
     drevan::paths::setDriveRoot(u'C', dir.path());
     QDir(dir.path()).mkpath(QStringLiteral("Drevan/Sys"));
-    QCOMPARE(PhoneBook::bookFilePath(QStringLiteral("C:\\drevan\\SYS\\")), dir.path() + "/Drevan/Sys/Tbook.bin");
-    QCOMPARE(PhoneBook::bookFilePath(QStringLiteral("C:\\Drevan\\Sys")), dir.path() + "/Drevan/Sys/Tbook.bin");
+    QCOMPARE(PhoneBook::bookFilePath(QStringLiteral("C:\\drevan\\SYS\\")),
+             dir.path() + "/Drevan/Sys/Tbook.bin");
+    QCOMPARE(PhoneBook::bookFilePath(QStringLiteral("C:\\Drevan\\Sys")),
+             dir.path() + "/Drevan/Sys/Tbook.bin");
     drevan::paths::setDriveRoot(u'C', QString());
 }
 
@@ -273,7 +287,8 @@ void TestPhoneBook::saveIsAtomicAndKeepsBackups() {
     QVERIFY(writeAll(otherFile, source.toBytes()));
     QVERIFY(book.save(other.path()));
     QCOMPARE(readAll(otherFile + ".bak"), source.toBytes());
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"Tbook.bin"})); // no temporaries
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({"Tbook.bin"})); // no temporaries
 }
 
 void TestPhoneBook::saveFailureKeepsOldFile() {
@@ -303,7 +318,8 @@ void TestPhoneBook::saveFailureKeepsOldFile() {
         QVERIFY(plainUser.active());
         failed = saveFails(dir.path());
     }
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QVERIFY(failed);
     QCOMPARE(readAll(file), old.toBytes());
 }
@@ -322,7 +338,8 @@ void TestPhoneBook::model() {
     QCOMPARE(book.cell(2, 1), QStringLiteral("Kiss"));
     // Automatic rows reach views in one insertion; until then model rows keep their grid rows.
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
-    for (int i = 0; i < 100; ++i) book.insertNumberAtTop(QString::number(i));
+    for (int i = 0; i < 100; ++i)
+        book.insertNumberAtTop(QString::number(i));
     QCOMPARE(model.rowCount(), 1);
     QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("Kiss"));
     QVERIFY(model.setData(model.index(0, 2), QStringLiteral("Pécs")));

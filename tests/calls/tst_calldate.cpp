@@ -83,10 +83,12 @@ void TestCallDate::readInt_data() {
     QTest::newRow("inner blank") << "1 2" << false << qint64(0);
     QTest::newRow("empty") << "" << false << qint64(0);
     QTest::newRow("sign only") << "-" << false << qint64(0);
-    QTest::newRow("leading zeros beyond eighteen digits") << "0000000000000000000000012" << true << qint64(12);
+    QTest::newRow("leading zeros beyond eighteen digits")
+        << "0000000000000000000000012" << true << qint64(12);
     QTest::newRow("eighteen nines") << "999999999999999999" << true << qint64(999999999999999999);
     QTest::newRow("longer numbers stay big") << "12345678901234567890" << true << qint64(1000000000000000000);
-    QTest::newRow("and negative ones small") << " -99999999999999999999999 " << true << qint64(-1000000000000000000);
+    QTest::newRow("and negative ones small")
+        << " -99999999999999999999999 " << true << qint64(-1000000000000000000);
 }
 
 void TestCallDate::readInt() {

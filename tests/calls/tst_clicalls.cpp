@@ -64,13 +64,14 @@ void TestCliCalls::initTestCase() {
 
 TestCliCalls::Run TestCliCalls::run(const QStringList& args) {
     // A crash reads as -1 and a run past the time limit as -2, never as an exit code.
-    const testsupport::ProcessResult p = testsupport::runProcess(
-        QStringLiteral(DREVAN_CLI_PATH),
-        QStringList{"calls", "--master", m_dir.filePath("master"), "--slave", m_dir.filePath("slave"), "--today",
-                    "2024-03-10"} +
-            args,
-        30000);
-    return {p.code, QString::fromUtf8(p.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts), QString::fromUtf8(p.err)};
+    const testsupport::ProcessResult p =
+        testsupport::runProcess(QStringLiteral(DREVAN_CLI_PATH),
+                                QStringList{"calls", "--master", m_dir.filePath("master"), "--slave",
+                                            m_dir.filePath("slave"), "--today", "2024-03-10"} +
+                                    args,
+                                30000);
+    return {p.code, QString::fromUtf8(p.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+            QString::fromUtf8(p.err)};
 }
 
 void TestCliCalls::list_data() {

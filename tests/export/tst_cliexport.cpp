@@ -136,7 +136,8 @@ void TestCliExport::tooLongForXls() {
     const testsupport::ProcessResult p = testsupport::runProcess(
         testsupport::python(),
         {QStringLiteral("-c"),
-         QStringLiteral("import sys, xlrd; print(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).nrows)"), xlsx},
+         QStringLiteral("import sys, xlrd; print(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).nrows)"),
+         xlsx},
         300000);
     QVERIFY2(p.succeeded(), qPrintable(p.describe()));
     QCOMPARE(p.out.trimmed().toInt(), 65541);

@@ -7,7 +7,7 @@
 namespace drevan::link::test {
 
 class ScanningReplyLines final : public ReplyLines {
-public:
+  public:
     using ReplyLines::ReplyLines;
     qsizetype find(Keyword keyword) override {
         for (qsizetype i = 0; i < m_lines.size(); ++i)

@@ -75,8 +75,10 @@ void TestReply::sections_data() {
     // The processor hands record lines over without a second reference when nothing can
     // read them again; these replies read them again.
     QTest::newRow("two datfiles sections share one wavs section")
-        << AllBits << QStringList{"datfiles", "2", "s1", "e1", "datfiles", "2", "s2", "e2", "wavs", "1", "a.wav"}
-        << QStringList{"datfiles [s1] [e1] [a.wav]", "post build", "datfiles [s2] [e2] [a.wav]", "post build"};
+        << AllBits
+        << QStringList{"datfiles", "2", "s1", "e1", "datfiles", "2", "s2", "e2", "wavs", "1", "a.wav"}
+        << QStringList{"datfiles [s1] [e1] [a.wav]", "post build", "datfiles [s2] [e2] [a.wav]",
+                       "post build"};
     QTest::newRow("a lost section before the block reads into it")
         << AllBits << QStringList{"lost", "datfiles", "2", "s1", "e1"}
         << QStringList{"datfiles [s1] [e1] []", "post build", "lost -- 2 s1 e1 lookUp=1"};

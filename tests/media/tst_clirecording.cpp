@@ -90,8 +90,8 @@ void TestCliRecording::matchesIndependentDecoder() {
     QVERIFY(testrec::write(wav, f, 1700, true));
     QCOMPARE(cli({wav, QStringLiteral("--pcm"), ours}).code, 0);
     const testsupport::ProcessResult py = testsupport::runProcess(
-        testsupport::python(), {QStringLiteral(DREVAN_SOURCE_DIR "/tests/media/independent_decode.py"), wav, theirs},
-        60000);
+        testsupport::python(),
+        {QStringLiteral(DREVAN_SOURCE_DIR "/tests/media/independent_decode.py"), wav, theirs}, 60000);
     QVERIFY2(py.succeeded(), qPrintable(py.describe()));
     QFile a(ours), b(theirs);
     QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));

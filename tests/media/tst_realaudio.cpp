@@ -106,7 +106,8 @@ void TestRealAudio::stepAndBackLand() {
 // matched against the signal.
 void TestRealAudio::soundReachesTheServer() {
     const QString parec = QStandardPaths::findExecutable(QStringLiteral("parec"));
-    QVERIFY2(!parec.isEmpty(), "parec is not installed (pulseaudio-utils; bash scripts/deps.sh test installs it)");
+    QVERIFY2(!parec.isEmpty(),
+             "parec is not installed (pulseaudio-utils; bash scripts/deps.sh test installs it)");
     const QString wav = m_dir.filePath(QStringLiteral("heard.wav"));
     QVERIFY(testrec::write(wav, {"", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1}, 2000));
     const QString raw = m_dir.filePath(QStringLiteral("heard.raw"));

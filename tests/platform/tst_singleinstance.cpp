@@ -14,7 +14,7 @@ using namespace drevan;
 // checks what a second holder of the same or another name gets.
 class TestSingleInstance : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() { qputenv("XDG_RUNTIME_DIR", m_dir.path().toLocal8Bit()); }
     void sameNameRefused();
     void otherNameRuns();
@@ -30,11 +30,11 @@ private Q_SLOTS:
 static testsupport::ProcessResult child(const QStringList& args) {
     return testsupport::runProcess(QCoreApplication::applicationFilePath(), args, 10000);
 }
-#define TRY_IN_CHILD(name, expected)                                                                             \
-    do {                                                                                                        \
-        const testsupport::ProcessResult r = child({QStringLiteral("--child"), name});                          \
-        QVERIFY2(r.finished && !r.crashed && (r.code == 0 || r.code == 1), qPrintable(r.describe()));            \
-        QCOMPARE(r.code == 0, expected);                                                                        \
+#define TRY_IN_CHILD(name, expected)                                                                         \
+    do {                                                                                                     \
+        const testsupport::ProcessResult r = child({QStringLiteral("--child"), name});                       \
+        QVERIFY2(r.finished && !r.crashed && (r.code == 0 || r.code == 1), qPrintable(r.describe()));        \
+        QCOMPARE(r.code == 0, expected);                                                                     \
     } while (false)
 
 void TestSingleInstance::sameNameRefused() {
@@ -52,7 +52,8 @@ void TestSingleInstance::otherNameRuns() {
 // The holder is killed outright: no destructor runs, yet the next start gets the lock.
 void TestSingleInstance::lockFreedWhenHolderDies() {
     QProcess holder;
-    holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold"), QStringLiteral("drevan-x")});
+    holder.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--hold"), QStringLiteral("drevan-x")});
     QVERIFY(holder.waitForStarted(10000));
     QVERIFY(holder.waitForReadyRead(10000));
     QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
@@ -64,12 +65,12 @@ void TestSingleInstance::lockFreedWhenHolderDies() {
 }
 
 // The child names its lock the way the program does: after the file it was started as.
-#define START_IN_CHILD(programPath, expected)                                                                    \
-    do {                                                                                                        \
-        const testsupport::ProcessResult r =                                                                    \
-            testsupport::runProcess(programPath, {QStringLiteral("--child-as-started")}, 10000);                \
-        QVERIFY2(r.finished && !r.crashed && (r.code == 0 || r.code == 1), qPrintable(r.describe()));            \
-        QCOMPARE(r.code == 0, expected);                                                                        \
+#define START_IN_CHILD(programPath, expected)                                                                \
+    do {                                                                                                     \
+        const testsupport::ProcessResult r =                                                                 \
+            testsupport::runProcess(programPath, {QStringLiteral("--child-as-started")}, 10000);             \
+        QVERIFY2(r.finished && !r.crashed && (r.code == 0 || r.code == 1), qPrintable(r.describe()));        \
+        QCOMPARE(r.code == 0, expected);                                                                     \
     } while (false)
 
 void TestSingleInstance::linkUnderAnotherNameRunsOnItsOwn() {
@@ -102,7 +103,8 @@ int main(int argc, char** argv) {
         if (!s.acquire()) return 1;
         std::fputs("held\n", stdout);
         std::fflush(stdout);
-        for (;;) pause();
+        for (;;)
+            pause();
     }
     if (argc == 2 && qstrcmp(argv[1], "--child-as-started") == 0) {
         // The same steps as the program's entry.

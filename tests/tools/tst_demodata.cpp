@@ -58,13 +58,13 @@ QMap<QString, QByteArray> snapshot(const QString& root) {
 class TestDemoData : public QObject {
     Q_OBJECT
 
-private:
+  private:
     QTemporaryDir m_dir;
     QString m_out;
     DemoSummary m_summary;
     QList<Pair> m_pairs;
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
         m_out = m_dir.filePath(QStringLiteral("set"));
@@ -80,14 +80,16 @@ private Q_SLOTS:
 
         for (const char* unit : {kMasterFolder, kSlaveFolder})
             for (const char* folder : {kIncallFolder, kOutcallFolder}) {
-                const QDir d(QDir(m_out).filePath(QStringLiteral("%1/%2").arg(QLatin1String(unit), QLatin1String(folder))));
-                for (const QFileInfo& fi : d.entryInfoList({QStringLiteral("*.dat")}, QDir::Files, QDir::Name)) {
+                const QDir d(QDir(m_out).filePath(
+                    QStringLiteral("%1/%2").arg(QLatin1String(unit), QLatin1String(folder))));
+                for (const QFileInfo& fi :
+                     d.entryInfoList({QStringLiteral("*.dat")}, QDir::Files, QDir::Name)) {
                     const QStringList lines = readLines(fi.filePath());
                     QVERIFY2(lines.size() % 2 == 0, qPrintable(fi.filePath()));
                     for (int i = 0; i + 1 < lines.size(); i += 2)
-                        m_pairs.append({drevan::calls::splitRecordLine(lines[i]), drevan::calls::splitRecordLine(lines[i + 1]),
-                                        QLatin1String(unit), QLatin1String(folder),
-                                        fi.lastModified().toLocalTime().date()});
+                        m_pairs.append({drevan::calls::splitRecordLine(lines[i]),
+                                        drevan::calls::splitRecordLine(lines[i + 1]), QLatin1String(unit),
+                                        QLatin1String(folder), fi.lastModified().toLocalTime().date()});
                 }
             }
     }
@@ -95,7 +97,9 @@ private Q_SLOTS:
     void layoutAndCounts() {
         for (const char* unit : {kMasterFolder, kSlaveFolder})
             for (const char* folder : {kIncallFolder, kOutcallFolder, kVoicelogsFolder})
-                QVERIFY(QFileInfo(QDir(m_out).filePath(QStringLiteral("%1/%2").arg(QLatin1String(unit), QLatin1String(folder)))).isDir());
+                QVERIFY(QFileInfo(QDir(m_out).filePath(QStringLiteral("%1/%2").arg(QLatin1String(unit),
+                                                                                   QLatin1String(folder))))
+                            .isDir());
         QVERIFY(QFileInfo::exists(QDir(m_out).filePath(QStringLiteral("README.txt"))));
         QCOMPARE(m_pairs.size(), 140);
         QCOMPARE(m_summary.calls, 140);
@@ -109,7 +113,8 @@ private Q_SLOTS:
     void fileDatesMatchTheirDay() {
         for (const char* unit : {kMasterFolder, kSlaveFolder})
             for (const char* folder : {kIncallFolder, kOutcallFolder}) {
-                const QDir d(QDir(m_out).filePath(QStringLiteral("%1/%2").arg(QLatin1String(unit), QLatin1String(folder))));
+                const QDir d(QDir(m_out).filePath(
+                    QStringLiteral("%1/%2").arg(QLatin1String(unit), QLatin1String(folder))));
                 for (const QFileInfo& fi : d.entryInfoList({QStringLiteral("*.dat")}, QDir::Files)) {
                     const QDate named = QDate::fromString(fi.completeBaseName(), QStringLiteral("yyyyMMdd"));
                     QVERIFY2(named.isValid(), qPrintable(fi.fileName()));
@@ -140,10 +145,13 @@ private Q_SLOTS:
             QVERIFY2(ext >= 11 && ext <= 14, qPrintable(where));
             // Field 1 above 9 is what makes a call outgoing for the reader.
             QCOMPARE(f1 > 9, !incoming);
-            if (p.unit == QLatin1String(kMasterFolder)) QVERIFY2(line >= 1 && line <= 4, qPrintable(where));
-            else QVERIFY2(line >= 5 && line <= 8, qPrintable(where));
+            if (p.unit == QLatin1String(kMasterFolder))
+                QVERIFY2(line >= 1 && line <= 4, qPrintable(where));
+            else
+                QVERIFY2(line >= 5 && line <= 8, qPrintable(where));
             QCOMPARE(p.start[2].toInt(), line);
-            QVERIFY(p.end[4].startsWith(QString::asprintf("%c%d_", p.unit == QLatin1String(kMasterFolder) ? 'M' : 'S', line)));
+            QVERIFY(p.end[4].startsWith(
+                QString::asprintf("%c%d_", p.unit == QLatin1String(kMasterFolder) ? 'M' : 'S', line)));
             QVERIFY(p.end[4].contains(p.fileDate.toString(QStringLiteral("yyyyMMdd"))));
         }
     }
@@ -154,7 +162,8 @@ private Q_SLOTS:
             QSet<QString> names;
             for (const Pair& p : m_pairs)
                 if (p.unit == QLatin1String(unit)) names.insert(p.end[4].toLower());
-            const QDir voice(QDir(m_out).filePath(QStringLiteral("%1/%2").arg(QLatin1String(unit), QLatin1String(kVoicelogsFolder))));
+            const QDir voice(QDir(m_out).filePath(
+                QStringLiteral("%1/%2").arg(QLatin1String(unit), QLatin1String(kVoicelogsFolder))));
             for (const QFileInfo& fi : voice.entryInfoList(QDir::Files)) {
                 QCOMPARE(fi.suffix().toLower(), QStringLiteral("wav"));
                 QVERIFY2(names.contains(fi.completeBaseName().toLower()), qPrintable(fi.fileName()));
@@ -164,13 +173,15 @@ private Q_SLOTS:
 
     void recordingsDecodeInEveryTelephoneFormat() {
         QSet<int> subtypes;
-        QDirIterator it(m_out, {QStringLiteral("*.wav"), QStringLiteral("*.WAV")}, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(m_out, {QStringLiteral("*.wav"), QStringLiteral("*.WAV")}, QDir::Files,
+                        QDirIterator::Subdirectories);
         int count = 0;
         while (it.hasNext()) {
             const QString path = it.next();
             SF_INFO info{};
             SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-            QVERIFY2(f, qPrintable(path + QLatin1String(": ") + QString::fromLocal8Bit(sf_strerror(nullptr))));
+            QVERIFY2(f,
+                     qPrintable(path + QLatin1String(": ") + QString::fromLocal8Bit(sf_strerror(nullptr))));
             QCOMPARE(info.samplerate, 8000);
             QCOMPARE(info.channels, 1);
             QCOMPARE(info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_WAV);
@@ -179,14 +190,16 @@ private Q_SLOTS:
             QCOMPARE(sf_readf_float(f, samples.data(), info.frames), info.frames);
             sf_close(f);
             double sum = 0;
-            for (float s : samples) sum += double(s) * s;
+            for (float s : samples)
+                sum += double(s) * s;
             const double rms = std::sqrt(sum / double(samples.size()));
-            QVERIFY2(rms > 0.02, qPrintable(QStringLiteral("%1 is near silence (rms %2)").arg(path).arg(rms)));
+            QVERIFY2(rms > 0.02,
+                     qPrintable(QStringLiteral("%1 is near silence (rms %2)").arg(path).arg(rms)));
             subtypes.insert(info.format & SF_FORMAT_SUBMASK);
             ++count;
         }
         QCOMPARE(count, m_summary.recordings);
-        const QSet<int> expected{SF_FORMAT_PCM_16, SF_FORMAT_PCM_U8,   SF_FORMAT_ALAW,  SF_FORMAT_ULAW,
+        const QSet<int> expected{SF_FORMAT_PCM_16,    SF_FORMAT_PCM_U8,   SF_FORMAT_ALAW,  SF_FORMAT_ULAW,
                                  SF_FORMAT_IMA_ADPCM, SF_FORMAT_MS_ADPCM, SF_FORMAT_GSM610};
         QCOMPARE(subtypes, expected);
     }
@@ -253,7 +266,8 @@ private Q_SLOTS:
         QVERIFY(parseWavMode(mode, &o.wavMode));
         const DemoSummary s = generateDemoData(o);
         int count = 0;
-        QDirIterator it(dir.path(), {QStringLiteral("*.wav"), QStringLiteral("*.WAV")}, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(dir.path(), {QStringLiteral("*.wav"), QStringLiteral("*.WAV")}, QDir::Files,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
             it.next();
             ++count;
@@ -282,7 +296,8 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(keep.fileName()));
         int pairs = 0;
         QDirIterator it(dir.path(), {QStringLiteral("*.dat")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) pairs += int(readLines(it.next()).size()) / 2;
+        while (it.hasNext())
+            pairs += int(readLines(it.next()).size()) / 2;
         QCOMPARE(pairs, 20); // the earlier set is gone, not merged
     }
 
@@ -310,8 +325,10 @@ private Q_SLOTS:
     void newcallLineLayout_data() {
         QTest::addColumn<bool>("outgoing");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("incoming: line, then extension") << false << "in,6,12,2026. 03. 30.,09:05:07,CLI0612345678,S6_20260330_090507_000005";
-        QTest::newRow("outgoing: extension, then line") << true << "out,12,6,2026. 03. 30.,09:05:07,DTM0612345678,S6_20260330_090507_000005";
+        QTest::newRow("incoming: line, then extension")
+            << false << "in,6,12,2026. 03. 30.,09:05:07,CLI0612345678,S6_20260330_090507_000005";
+        QTest::newRow("outgoing: extension, then line")
+            << true << "out,12,6,2026. 03. 30.,09:05:07,DTM0612345678,S6_20260330_090507_000005";
     }
     void newcallLineLayout() {
         QFETCH(bool, outgoing);
@@ -397,11 +414,19 @@ private Q_SLOTS:
         QTest::newRow("no output folder") << QStringList{} << 2;
         QTest::newRow("unknown option")
             << QStringList{QStringLiteral("--out"), QStringLiteral("@"), QStringLiteral("--colour")} << 2;
-        QTest::newRow("bad wav mode") << QStringList{QStringLiteral("--out"), QStringLiteral("@"), QStringLiteral("--wav-mode"), QStringLiteral("loud")} << 2;
-        QTest::newRow("bad date") << QStringList{QStringLiteral("--out"), QStringLiteral("@"), QStringLiteral("--today"), QStringLiteral("2026-02-30")} << 2;
-        QTest::newRow("negative calls") << QStringList{QStringLiteral("--out"), QStringLiteral("@"), QStringLiteral("--calls"), QStringLiteral("-1")} << 2;
-        QTest::newRow("small set") << QStringList{QStringLiteral("--out"), QStringLiteral("@"), QStringLiteral("--calls"), QStringLiteral("12"),
-                                                   QStringLiteral("--wav-mode"), QStringLiteral("empty"), QStringLiteral("--today"), QStringLiteral("2026-03-30")}
+        QTest::newRow("bad wav mode") << QStringList{QStringLiteral("--out"), QStringLiteral("@"),
+                                                     QStringLiteral("--wav-mode"), QStringLiteral("loud")}
+                                      << 2;
+        QTest::newRow("bad date") << QStringList{QStringLiteral("--out"), QStringLiteral("@"),
+                                                 QStringLiteral("--today"), QStringLiteral("2026-02-30")}
+                                  << 2;
+        QTest::newRow("negative calls") << QStringList{QStringLiteral("--out"), QStringLiteral("@"),
+                                                       QStringLiteral("--calls"), QStringLiteral("-1")}
+                                        << 2;
+        QTest::newRow("small set") << QStringList{QStringLiteral("--out"),      QStringLiteral("@"),
+                                                  QStringLiteral("--calls"),    QStringLiteral("12"),
+                                                  QStringLiteral("--wav-mode"), QStringLiteral("empty"),
+                                                  QStringLiteral("--today"),    QStringLiteral("2026-03-30")}
                                    << 0;
     }
     void commandLine() {
@@ -416,7 +441,8 @@ private Q_SLOTS:
         QCOMPARE(p.exitCode(), exitCode);
         if (args.contains(QStringLiteral("--help"))) {
             const QString help = QString::fromLocal8Bit(p.readAllStandardOutput());
-            for (const char* opt : {"--out", "--calls", "--days", "--seed", "--today", "--wav-mode", "--users", "--lost"})
+            for (const char* opt :
+                 {"--out", "--calls", "--days", "--seed", "--today", "--wav-mode", "--users", "--lost"})
                 QVERIFY2(help.contains(QLatin1String(opt)), opt);
         }
         if (exitCode == 0 && !args.contains(QStringLiteral("--help")))

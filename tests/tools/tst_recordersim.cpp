@@ -10,9 +10,9 @@
 #include "DemoData.h"
 #include "calls/LocalSearch.h"
 #include "calls/RecordLine.h"
-#include "platform/NativePath.h"
 #include "platform/Codec.h"
 #include "platform/Errors.h"
+#include "platform/NativePath.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -30,14 +30,12 @@ using namespace drevan::sim;
 
 namespace {
 
-const char* const kUsers =
-    "# test users\n"
-    "admin;Kovács Anna;8191\n"
-    "\n"
-    "lines;Szabó Péter;0x100F\n" // lines 1-4 and the call list, no mode change
-    "a,b;Comma Man;4096\n"       // commas are part of a password
-    " spaced ;Blank Béla;4096\n";
-
+const char* const kUsers = "# test users\n"
+                           "admin;Kovács Anna;8191\n"
+                           "\n"
+                           "lines;Szabó Péter;0x100F\n" // lines 1-4 and the call list, no mode change
+                           "a,b;Comma Man;4096\n"       // commas are part of a password
+                           " spaced ;Blank Béla;4096\n";
 
 // The data folders as the recorder's own software reads them, written here apart from
 // the simulator so that the two can be compared.
@@ -72,7 +70,8 @@ QStringList expectedRecordings(const QStringList& unitFolders) {
         QDir d(QDir(unit).filePath(QStringLiteral("Voicelogs")));
         d.setNameFilters({QStringLiteral("*.wav")});
         d.setSorting(QDir::Name | QDir::IgnoreCase);
-        for (const QFileInfo& fi : d.entryInfoList(QDir::Files)) paths.append(fi.absoluteFilePath());
+        for (const QFileInfo& fi : d.entryInfoList(QDir::Files))
+            paths.append(fi.absoluteFilePath());
     }
     return paths;
 }
@@ -91,7 +90,7 @@ void touch(const QString& path, const QByteArray& bytes, const QDateTime& when) 
 class TestRecorderSim : public QObject {
     Q_OBJECT
 
-private:
+  private:
     QTemporaryDir m_dir;
     QString m_data;
     std::unique_ptr<RecorderServer> m_server;
@@ -119,7 +118,7 @@ private:
         return at < 0 ? QStringList() : frame.mid(at + 1, count);
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
         m_data = m_dir.filePath(QStringLiteral("data"));
@@ -136,11 +135,15 @@ private Q_SLOTS:
         // with a capital extension, files that are no records.
         const QDateTime day(QDate(2026, 10, 20), QTime(18, 0));
         touch(unit("master") + QStringLiteral("/Incall/20261019.DAT"),
-              "\xEF\xBB\xBF" "000901,M,2,09:00:00,CLIIsmeretlen,3\r\n\r\n000901,2,11,30,Árvíztűrő\r\n", day);
+              "\xEF\xBB\xBF"
+              "000901,M,2,09:00:00,CLIIsmeretlen,3\r\n\r\n000901,2,11,30,Árvíztűrő\r\n",
+              day);
         touch(unit("master") + QStringLiteral("/Incall/notes.txt"), "not a record\r\n", day);
         // Letter case must not decide the order: a_ comes before B_, aa_ before S5_.
-        touch(unit("master") + QStringLiteral("/Outcall/B_extra.DAT"), "000903,M,1,10:00:00,DTM061234567,1\r\n000903,12,1,5,bx\r\n", day);
-        touch(unit("master") + QStringLiteral("/Outcall/a_extra.dat"), "000902,M,1,10:00:00,DTM061234567,1\r\n000902,12,1,5,ax\r\n", day);
+        touch(unit("master") + QStringLiteral("/Outcall/B_extra.DAT"),
+              "000903,M,1,10:00:00,DTM061234567,1\r\n000903,12,1,5,bx\r\n", day);
+        touch(unit("master") + QStringLiteral("/Outcall/a_extra.dat"),
+              "000902,M,1,10:00:00,DTM061234567,1\r\n000902,12,1,5,ax\r\n", day);
         touch(unit("slave") + QStringLiteral("/Voicelogs/aa_lower.wav"), "", day);
         touch(unit("slave") + QStringLiteral("/Voicelogs/Extra.WAV"), "", day);
         touch(unit("slave") + QStringLiteral("/Voicelogs/readme.wav.txt"), "", day);
@@ -170,14 +173,22 @@ private Q_SLOTS:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("mask");
-        QTest::newRow("accepted") << "user,admin" << true << "Kovács Anna" << "8191";
-        QTest::newRow("command in capitals") << "USER,admin" << true << "Kovács Anna" << "8191";
-        QTest::newRow("hex mask in the users file") << "user,lines" << true << "Szabó Péter" << "4111";
-        QTest::newRow("comma inside the password") << "user,a,b" << true << "Comma Man" << "4096";
-        QTest::newRow("blanks are part of the password") << "user, spaced " << true << "Blank Béla" << "4096";
-        QTest::newRow("wrong password") << "user,nobody" << false << "" << "";
-        QTest::newRow("password letter case matters") << "user,ADMIN" << false << "" << "";
-        QTest::newRow("empty password") << "user," << false << "" << "";
+        QTest::newRow("accepted") << "user,admin" << true << "Kovács Anna"
+                                  << "8191";
+        QTest::newRow("command in capitals") << "USER,admin" << true << "Kovács Anna"
+                                             << "8191";
+        QTest::newRow("hex mask in the users file") << "user,lines" << true << "Szabó Péter"
+                                                    << "4111";
+        QTest::newRow("comma inside the password") << "user,a,b" << true << "Comma Man"
+                                                   << "4096";
+        QTest::newRow("blanks are part of the password") << "user, spaced " << true << "Blank Béla"
+                                                         << "4096";
+        QTest::newRow("wrong password") << "user,nobody" << false << ""
+                                        << "";
+        QTest::newRow("password letter case matters") << "user,ADMIN" << false << ""
+                                                      << "";
+        QTest::newRow("empty password") << "user," << false << ""
+                                        << "";
     }
     void login() {
         QFETCH(QString, command);
@@ -206,10 +217,12 @@ private Q_SLOTS:
         QCOMPARE(access[1], mask);
         QCOMPARE(access[2], name);
         // program, system, master, slave, lost-calls folder: the server's own paths.
-        QCOMPARE(access.mid(3), (QStringList{unit("master"), unit("master"), unit("master"), unit("slave"), m_data}));
+        QCOMPARE(access.mid(3),
+                 (QStringList{unit("master"), unit("master"), unit("master"), unit("slave"), m_data}));
         const QStringList device = c->frames[1];
-        QCOMPARE(device.mid(0, 5), (QStringList{QStringLiteral("state"), QStringLiteral("1"), QStringLiteral("5"),
-                                                QStringLiteral("1"), QStringLiteral("0")}));
+        QCOMPARE(device.mid(0, 5),
+                 (QStringList{QStringLiteral("state"), QStringLiteral("1"), QStringLiteral("5"),
+                              QStringLiteral("1"), QStringLiteral("0")}));
         QCOMPARE(device[5], QStringLiteral("Ldata"));
         QVERIFY(device.contains(QStringLiteral("Actmsd")));
         QVERIFY(device.contains(QStringLiteral("mode")));
@@ -243,7 +256,8 @@ private Q_SLOTS:
         QVERIFY(records.indexOf(QStringLiteral("000902,12,1,5,ax,2026. 10. 20.")) <
                 records.indexOf(QStringLiteral("000903,12,1,5,bx,2026. 10. 20.")));
         // Every record pair points at a unit's record: the first line of each pair is a start line.
-        for (int i = 0; i < n; i += 2) QCOMPARE(drevan::calls::splitRecordLine(records[i]).size(), 7);
+        for (int i = 0; i < n; i += 2)
+            QCOMPARE(drevan::calls::splitRecordLine(records[i]).size(), 7);
     }
 
     // The two roads to the list meet: what the server sends for "getlist" is what the
@@ -255,7 +269,8 @@ private Q_SLOTS:
         paths.deriveRecordPaths();
         const std::optional<QStringList> local = drevan::calls::LocalSearch(paths);
         QVERIFY(local.has_value());
-        const ListReply server = buildListReply({unit("master"), unit("slave"), {}, {}, {}}, PathPresenter(), true);
+        const ListReply server =
+            buildListReply({unit("master"), unit("slave"), {}, {}, {}}, PathPresenter(), true);
         const qsizetype n = server.recordLines.size();
         QCOMPARE(local->value(0), QStringLiteral("datfiles"));
         QCOMPARE(local->value(1), QString::number(n));
@@ -266,7 +281,8 @@ private Q_SLOTS:
         const QStringList localRecordings = local->mid(4 + n);
         QCOMPARE(localRecordings.size(), server.recordings.size());
         for (qsizetype i = 0; i < localRecordings.size(); ++i)
-            QCOMPARE(QFileInfo(drevan::paths::toNative(localRecordings[i])).absoluteFilePath(), server.recordings[i]);
+            QCOMPARE(QFileInfo(drevan::paths::toNative(localRecordings[i])).absoluteFilePath(),
+                     server.recordings[i]);
     }
 
     void slaveEqualToMasterIsReadOnce() {
@@ -287,11 +303,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("root");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("native") << 0 << "/" << "/srv/rec/master" << "/srv/rec/master";
-        QTest::newRow("windows, root /") << 1 << "/" << "/srv/rec/master" << "C:\\srv\\rec\\master";
-        QTest::newRow("windows, own root") << 1 << "/srv/rec" << "/srv/rec/master/" << "C:\\master";
-        QTest::newRow("windows, the root itself") << 1 << "/srv/rec" << "/srv/rec" << "C:\\";
-        QTest::newRow("windows, outside the root") << 1 << "/srv/rec" << "/srv/record/master" << "";
+        QTest::newRow("native") << 0 << "/"
+                                << "/srv/rec/master"
+                                << "/srv/rec/master";
+        QTest::newRow("windows, root /") << 1 << "/"
+                                         << "/srv/rec/master"
+                                         << "C:\\srv\\rec\\master";
+        QTest::newRow("windows, own root") << 1 << "/srv/rec"
+                                           << "/srv/rec/master/"
+                                           << "C:\\master";
+        QTest::newRow("windows, the root itself") << 1 << "/srv/rec"
+                                                  << "/srv/rec"
+                                                  << "C:\\";
+        QTest::newRow("windows, outside the root") << 1 << "/srv/rec"
+                                                   << "/srv/record/master"
+                                                   << "";
     }
     void presentPaths() {
         QFETCH(int, style);
@@ -299,8 +325,10 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QString, expected);
         const PathPresenter p(style ? PathPresenter::Style::Windows : PathPresenter::Style::Native, root);
-        if (expected.isEmpty()) QVERIFY_THROWS_EXCEPTION(drevan::AppError, p.present(path));
-        else QCOMPARE(p.present(path), expected);
+        if (expected.isEmpty())
+            QVERIFY_THROWS_EXCEPTION(drevan::AppError, p.present(path));
+        else
+            QCOMPARE(p.present(path), expected);
     }
 
     void windowsPathsOnTheWire() {
@@ -333,14 +361,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("command");
         QTest::addColumn<bool>("applied");
-        QTest::newRow("forwarding on line 2") << "admin" << "newmode,1,3,2" << true;
-        QTest::newRow("capitals, blanks") << "admin" << "NEWMODE, 3 ,5,0" << true;
-        QTest::newRow("no mode-change right") << "lines" << "newmode,0,2,0" << false;
-        QTest::newRow("no such line") << "admin" << "newmode,4,2,0" << false;
-        QTest::newRow("no such mode") << "admin" << "newmode,0,6,0" << false;
-        QTest::newRow("forwarding to no number") << "admin" << "newmode,0,3,3" << false;
-        QTest::newRow("not numbers") << "admin" << "newmode,x,1,0" << false;
-        QTest::newRow("too few values") << "admin" << "newmode,0,1" << false;
+        QTest::newRow("forwarding on line 2") << "admin"
+                                              << "newmode,1,3,2" << true;
+        QTest::newRow("capitals, blanks") << "admin"
+                                          << "NEWMODE, 3 ,5,0" << true;
+        QTest::newRow("no mode-change right") << "lines"
+                                              << "newmode,0,2,0" << false;
+        QTest::newRow("no such line") << "admin"
+                                      << "newmode,4,2,0" << false;
+        QTest::newRow("no such mode") << "admin"
+                                      << "newmode,0,6,0" << false;
+        QTest::newRow("forwarding to no number") << "admin"
+                                                 << "newmode,0,3,3" << false;
+        QTest::newRow("not numbers") << "admin"
+                                     << "newmode,x,1,0" << false;
+        QTest::newRow("too few values") << "admin"
+                                        << "newmode,0,1" << false;
     }
     void newmode() {
         QFETCH(QString, password);
@@ -375,7 +411,8 @@ private Q_SLOTS:
             return;
         }
         const QStringList v = command.mid(8).split(QLatin1Char(','));
-        const int line = v[0].trimmed().toInt(), mode = v[1].trimmed().toInt(), number = v[2].trimmed().toInt();
+        const int line = v[0].trimmed().toInt(), mode = v[1].trimmed().toInt(),
+                  number = v[2].trimmed().toInt();
         QCOMPARE(d.mode[0][size_t(line)], mode); // time band 1 is current
         QCOMPARE(d.actMsd[size_t(line)][0], number);
         QCOMPARE(modeLines[line].split(QLatin1Char(' '))[0].toInt(), mode);
@@ -437,11 +474,13 @@ private Q_SLOTS:
         const QDate before = QDate::currentDate();
         for (int i = 0; i < 4 && newcall.isEmpty(); ++i) {
             QCOMPARE(m_server->liveStep(), QStringLiteral("newcall"));
-            QVERIFY(QTest::qWaitFor([&] {
-                for (const QStringList& f : c->frames)
-                    if (f.value(0) == QLatin1String("newcall")) return true;
-                return false;
-            }, 5000));
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    for (const QStringList& f : c->frames)
+                        if (f.value(0) == QLatin1String("newcall")) return true;
+                    return false;
+                },
+                5000));
             for (const QStringList& f : c->frames)
                 if (f.value(0) == QLatin1String("newcall")) newcall = f.value(1);
         }
@@ -459,18 +498,22 @@ private Q_SLOTS:
             QCOMPARE(QStringLiteral("CLI") + c->frames[0].value(2), f[5]);
         }
         const QString unitFolder = line < 5 ? unit("master") : unit("slave");
-        QVERIFY(QFileInfo::exists(unitFolder + QStringLiteral("/Voicelogs/") + f[6] + QStringLiteral(".wav")));
-        const QString recordFile = unitFolder + (outgoing ? QStringLiteral("/Outcall/") : QStringLiteral("/Incall/")) +
+        QVERIFY(
+            QFileInfo::exists(unitFolder + QStringLiteral("/Voicelogs/") + f[6] + QStringLiteral(".wav")));
+        const QString recordFile = unitFolder +
+                                   (outgoing ? QStringLiteral("/Outcall/") : QStringLiteral("/Incall/")) +
                                    drevan::demo::recordFileName(day);
         QFile rf(recordFile);
         QVERIFY(rf.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromLatin1(rf.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        const QStringList lines =
+            QString::fromLatin1(rf.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QVERIFY(lines.size() >= 2);
         QCOMPARE(drevan::calls::splitRecordLine(lines.last()).value(4), f[6]);
         QCOMPARE(lines.size() % 2, 0);
 
         // Every fifth step is a lost call, appended to lost.csv and announced.
-        while (m_server->liveStep() != QLatin1String("lost")) {}
+        while (m_server->liveStep() != QLatin1String("lost")) {
+        }
         QTRY_VERIFY([&] {
             for (const QStringList& fr : c->frames)
                 if (fr.value(0) == QLatin1String("lost")) return fr.size() == 5 && !fr[3].isEmpty();

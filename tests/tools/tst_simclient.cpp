@@ -5,9 +5,9 @@
 
 #include "DemoData.h"
 #include "link/LineFramer.h"
-#include "platform/NativePath.h"
 #include "link/ReplyProcessor.h"
 #include "link/ReplySink.h"
+#include "platform/NativePath.h"
 
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -18,7 +18,7 @@ using namespace drevan;
 namespace {
 
 class RecordingSink : public link::ReplySink {
-public:
+  public:
     quint32 mask = 0;
     QString user;
     bool accepted = false;
@@ -78,7 +78,7 @@ public:
 // The client's side of the socket: every read goes through the client's framer and
 // every complete reply through its processor.
 class Client {
-public:
+  public:
     explicit Client(quint16 port) : processor(sink) {
         QObject::connect(&socket, &QTcpSocket::readyRead, [this] {
             framer.feed(socket.readAll());
@@ -103,11 +103,11 @@ public:
 class TestSimClient : public QObject {
     Q_OBJECT
 
-private:
+  private:
     QTemporaryDir m_dir;
     std::unique_ptr<sim::RecorderServer> m_server;
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
         demo::DemoOptions o;
@@ -171,7 +171,8 @@ private Q_SLOTS:
         // Four calls and a lost call, dated by the server's clock: the day the steps start,
         // or the next one should midnight pass meanwhile.
         const QDate before = QDate::currentDate();
-        for (int i = 0; i < 5; ++i) m_server->liveStep();
+        for (int i = 0; i < 5; ++i)
+            m_server->liveStep();
         const QDate after = QDate::currentDate();
         QTRY_COMPARE(c.sink.newcalls.size(), 4);
         QCOMPARE(c.sink.lostCalls.size(), 1);

@@ -17,11 +17,20 @@ QString escaped(const QString& cell) {
     out.reserve(cell.size());
     for (QChar c : cell) {
         switch (c.unicode()) {
-        case u'\\': out += QLatin1String("\\\\"); break;
-        case u'\t': out += QLatin1String("\\t"); break;
-        case u'\r': out += QLatin1String("\\r"); break;
-        case u'\n': out += QLatin1String("\\n"); break;
-        default: out += c;
+        case u'\\':
+            out += QLatin1String("\\\\");
+            break;
+        case u'\t':
+            out += QLatin1String("\\t");
+            break;
+        case u'\r':
+            out += QLatin1String("\\r");
+            break;
+        case u'\n':
+            out += QLatin1String("\\n");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -84,7 +93,8 @@ int runLost(const QStringList& args) {
     printGrid(lost.grid(), out);
     out.flush();
     if (!r.loaded) {
-        err << "drevan-cli lost: " << rest.first() << ": " << r.error << "; the list keeps its previous rows\n";
+        err << "drevan-cli lost: " << rest.first() << ": " << r.error
+            << "; the list keeps its previous rows\n";
         return 1;
     }
     return 0;
@@ -92,7 +102,10 @@ int runLost(const QStringList& args) {
 
 } // namespace
 
-DREVAN_CLI_COMMAND(book, "book FILE            print a phone-book file (Tbook.bin) as TAB-separated rows, header first",
-                   runBook);
-DREVAN_CLI_COMMAND(lost, "lost [--sorted] FILE print the lost-calls grid that loading FILE gives (sorted by date with --sorted)",
-                   runLost);
+DREVAN_CLI_COMMAND(
+    book, "book FILE            print a phone-book file (Tbook.bin) as TAB-separated rows, header first",
+    runBook);
+DREVAN_CLI_COMMAND(
+    lost,
+    "lost [--sorted] FILE print the lost-calls grid that loading FILE gives (sorted by date with --sorted)",
+    runLost);

@@ -19,15 +19,20 @@ bool registerCommand(Command command) {
     registry().push_back(std::move(command));
     return true;
 }
-const std::vector<Command>& commands() { return registry(); }
+const std::vector<Command>& commands() {
+    return registry();
+}
 } // namespace drevan::cli
 
 static void usage(QTextStream& out) {
-    out << "usage: drevan-cli COMMAND [ARGS...]\n\nThe headless companion of drevan-lister: it runs the client's own code "
+    out << "usage: drevan-cli COMMAND [ARGS...]\n\nThe headless companion of drevan-lister: it runs the "
+           "client's own code "
            "without a window.\n\nCommands:\n";
     auto list = drevan::cli::commands();
-    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return qstrcmp(a.name, b.name) < 0; });
-    for (const auto& c : list) out << "  " << c.usage << "\n";
+    std::sort(list.begin(), list.end(),
+              [](const auto& a, const auto& b) { return qstrcmp(a.name, b.name) < 0; });
+    for (const auto& c : list)
+        out << "  " << c.usage << "\n";
     out << "\n'drevan-cli COMMAND --help' lists the options of a command.\n";
 }
 

@@ -24,10 +24,14 @@ using drevan::AppError;
 
 bool parseWavMode(const QString& text, WavMode* mode) {
     const QString t = text.trimmed().toLower();
-    if (t == QLatin1String("real")) *mode = WavMode::Real;
-    else if (t == QLatin1String("empty")) *mode = WavMode::Empty;
-    else if (t == QLatin1String("none")) *mode = WavMode::None;
-    else return false;
+    if (t == QLatin1String("real"))
+        *mode = WavMode::Real;
+    else if (t == QLatin1String("empty"))
+        *mode = WavMode::Empty;
+    else if (t == QLatin1String("none"))
+        *mode = WavMode::None;
+    else
+        return false;
     return true;
 }
 
@@ -47,7 +51,9 @@ QString recordFileName(const QDate& date) {
 
 namespace {
 
-QString hms(const QTime& t) { return QString::asprintf("%02d:%02d:%02d", t.hour(), t.minute(), t.second()); }
+QString hms(const QTime& t) {
+    return QString::asprintf("%02d:%02d:%02d", t.hour(), t.minute(), t.second());
+}
 
 } // namespace
 
@@ -59,7 +65,8 @@ QTime DemoCall::end() const {
 
 QString DemoCall::recordingName() const {
     return QString::asprintf("%c%d_%04d%02d%02d_%02d%02d%02d_%06d", onSlave() ? 'S' : 'M', line, date.year(),
-                             date.month(), date.day(), start.hour(), start.minute(), start.second(), sequence);
+                             date.month(), date.day(), start.hour(), start.minute(), start.second(),
+                             sequence);
 }
 
 static QString numberField(const DemoCall& call) {
@@ -68,8 +75,9 @@ static QString numberField(const DemoCall& call) {
 
 QString startLine(const DemoCall& call) {
     // sequence, unit, line, time, number behind its prefix, ring time
-    return QString::asprintf("%06d,%c,%d,", call.sequence, call.onSlave() ? 'S' : 'M', call.line) + hms(call.start) +
-           QLatin1Char(',') + numberField(call) + QLatin1Char(',') + QString::number(call.ringSec);
+    return QString::asprintf("%06d,%c,%d,", call.sequence, call.onSlave() ? 'S' : 'M', call.line) +
+           hms(call.start) + QLatin1Char(',') + numberField(call) + QLatin1Char(',') +
+           QString::number(call.ringSec);
 }
 
 QString endLine(const DemoCall& call) {
@@ -84,8 +92,8 @@ QString newcallLine(const DemoCall& call) {
     const int calling = call.outgoing ? call.extension : call.line;
     const int called = call.outgoing ? call.line : call.extension;
     return QString::asprintf("%s,%d,%d,", call.outgoing ? "out" : "in", calling, called) +
-           formatRecordDate(call.date) + QLatin1Char(',') + hms(call.start) + QLatin1Char(',') + numberField(call) +
-           QLatin1Char(',') + call.recordingName();
+           formatRecordDate(call.date) + QLatin1Char(',') + hms(call.start) + QLatin1Char(',') +
+           numberField(call) + QLatin1Char(',') + call.recordingName();
 }
 
 QString lostLine(const LostCall& lost) {
@@ -117,23 +125,23 @@ const std::array<City, 10> kCities = {{
     {"Sopron", "99", {"Várkerület", "Lővér körút", "Ógabona tér"}},
 }};
 
-const std::array<const char*, 24> kSurnames = {"Nagy",   "Kovács",  "Tóth",    "Szabó",   "Horváth", "Varga",
-                                               "Kiss",   "Molnár",  "Németh",  "Farkas",  "Balogh",  "Papp",
-                                               "Takács", "Juhász",  "Lakatos", "Mészáros", "Oláh",   "Simon",
-                                               "Rácz",   "Fekete",  "Szűcs",   "Győri",   "Pintér",  "Bíró"};
-const std::array<const char*, 20> kGivenNames = {"László", "István",  "József", "Zoltán",    "Sándor",
-                                                 "Gábor",  "Ferenc",  "Péter",  "Mária",     "Erzsébet",
-                                                 "Katalin", "Éva",    "Ilona",  "Anna",      "Zsuzsanna",
-                                                 "Judit",  "Ágnes",   "Ödön",   "Gyöngyi",   "Dezső"};
-const std::array<const char*, 8> kCompanies = {"Dunai Építő Kft.",   "Alföldi Agrár Zrt.", "Tiszavíz Bt.",
-                                               "Mecsek Fuvar Kft.",  "Bükki Erdész Kft.", "Rába Gépjavító Kft.",
-                                               "Hajdú Pékség Bt.",   "Balaton Szerviz Kft."};
+const std::array<const char*, 24> kSurnames = {"Nagy",   "Kovács", "Tóth",    "Szabó",    "Horváth", "Varga",
+                                               "Kiss",   "Molnár", "Németh",  "Farkas",   "Balogh",  "Papp",
+                                               "Takács", "Juhász", "Lakatos", "Mészáros", "Oláh",    "Simon",
+                                               "Rácz",   "Fekete", "Szűcs",   "Győri",    "Pintér",  "Bíró"};
+const std::array<const char*, 20> kGivenNames = {
+    "László",  "István", "József", "Zoltán", "Sándor",    "Gábor", "Ferenc", "Péter", "Mária",   "Erzsébet",
+    "Katalin", "Éva",    "Ilona",  "Anna",   "Zsuzsanna", "Judit", "Ágnes",  "Ödön",  "Gyöngyi", "Dezső"};
+const std::array<const char*, 8> kCompanies = {
+    "Dunai Építő Kft.",  "Alföldi Agrár Zrt.",  "Tiszavíz Bt.",     "Mecsek Fuvar Kft.",
+    "Bükki Erdész Kft.", "Rába Gépjavító Kft.", "Hajdú Pékség Bt.", "Balaton Szerviz Kft."};
 const std::array<const char*, 3> kMobileAreas = {"20", "30", "70"};
 
 QString digits(DemoRandom& rng, int count) {
     QString s;
     s.reserve(count);
-    for (int i = 0; i < count; ++i) s.append(QChar(u'0' + rng.below(10)));
+    for (int i = 0; i < count; ++i)
+        s.append(QChar(u'0' + rng.below(10)));
     return s;
 }
 
@@ -147,7 +155,8 @@ CallFactory::CallFactory(std::uint64_t seed) : m_rng(seed) {
         const City& city = kCities[size_t(m_rng.below(int(kCities.size())))];
         Contact c;
         if (m_rng.chance(0.45)) {
-            c.number = QLatin1String("06") + QLatin1String(kMobileAreas[size_t(m_rng.below(3))]) + digits(m_rng, 7);
+            c.number =
+                QLatin1String("06") + QLatin1String(kMobileAreas[size_t(m_rng.below(3))]) + digits(m_rng, 7);
         } else {
             const QString area = QString::fromUtf8(city.area);
             c.number = QLatin1String("06") + area + digits(m_rng, area.size() == 1 ? 7 : 6);
@@ -157,7 +166,8 @@ CallFactory::CallFactory(std::uint64_t seed) : m_rng(seed) {
             if (m_rng.chance(0.2))
                 c.name = QString::fromUtf8(kCompanies[size_t(m_rng.below(int(kCompanies.size())))]);
             else
-                c.name = QString::fromUtf8(kSurnames[size_t(m_rng.below(int(kSurnames.size())))]) + QLatin1Char(' ') +
+                c.name = QString::fromUtf8(kSurnames[size_t(m_rng.below(int(kSurnames.size())))]) +
+                         QLatin1Char(' ') +
                          QString::fromUtf8(kGivenNames[size_t(m_rng.below(int(kGivenNames.size())))]);
             c.address = QString::fromUtf8(city.name) + QLatin1String(", ") +
                         QString::fromUtf8(city.streets[size_t(m_rng.below(3))]) + QLatin1Char(' ') +
@@ -174,7 +184,9 @@ const CallFactory::Contact& CallFactory::pickContact() {
     return m_contacts[i];
 }
 
-QTime CallFactory::workingTime() { return QTime(7, 0).addSecs(m_rng.below(12 * 3600)); }
+QTime CallFactory::workingTime() {
+    return QTime(7, 0).addSecs(m_rng.below(12 * 3600));
+}
 
 DemoCall CallFactory::makeCall(const QDate& date, const QTime& start) {
     DemoCall c;
@@ -229,13 +241,15 @@ QString childFolder(const QString& parent, const QString& name) {
 }
 
 void ensureFolder(const QString& path) {
-    if (!QDir().mkpath(path)) throw AppError(AppError::Kind::FileCreate, QStringLiteral("Cannot create folder %1").arg(path));
+    if (!QDir().mkpath(path))
+        throw AppError(AppError::Kind::FileCreate, QStringLiteral("Cannot create folder %1").arg(path));
 }
 
 void setModified(const QString& path, const QDateTime& when) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly) || !f.setFileTime(when, QFileDevice::FileModificationTime))
-        throw AppError(AppError::Kind::FileCreate, QStringLiteral("Cannot set the time of %1: %2").arg(path, f.errorString()));
+        throw AppError(AppError::Kind::FileCreate,
+                       QStringLiteral("Cannot set the time of %1: %2").arg(path, f.errorString()));
 }
 
 // Plain writes: a generated set is made again rather than repaired, and a sync per file
@@ -243,15 +257,19 @@ void setModified(const QString& path, const QDateTime& when) {
 void writeWhole(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
-        throw AppError(AppError::Kind::FileCreate, QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()));
+        throw AppError(AppError::Kind::FileCreate,
+                       QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()));
 }
 
-QByteArray ansiLine(const QString& line) { return ansiBytes(line) + "\r\n"; }
+QByteArray ansiLine(const QString& line) {
+    return ansiBytes(line) + "\r\n";
+}
 
 void appendBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (!f.open(QIODevice::ReadWrite))
-        throw AppError(AppError::Kind::FileCreate, QStringLiteral("Cannot open %1: %2").arg(path, f.errorString()));
+        throw AppError(AppError::Kind::FileCreate,
+                       QStringLiteral("Cannot open %1: %2").arg(path, f.errorString()));
     QByteArray data = bytes;
     // A file whose last line has no line end would glue our first line onto it.
     if (f.size() > 0) {
@@ -260,11 +278,12 @@ void appendBytes(const QString& path, const QByteArray& bytes) {
     }
     f.seek(f.size());
     if (f.write(data) != data.size())
-        throw AppError(AppError::Kind::FileCreate, QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()));
+        throw AppError(AppError::Kind::FileCreate,
+                       QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()));
 }
 
 class VoiceBank {
-public:
+  public:
     explicit VoiceBank(std::uint64_t seed) : m_seed(seed) {}
     // A handful of distinct voices is enough for a demo and keeps big sets fast.
     const std::vector<float>& voice(int variant) {
@@ -276,7 +295,7 @@ public:
         return m_voices[i];
     }
 
-private:
+  private:
     std::uint64_t m_seed;
     std::array<std::vector<float>, 16> m_voices;
 };
@@ -294,7 +313,8 @@ void writeRecording(const QString& voicelogsDir, const DemoCall& call, WavMode m
     if (mode == WavMode::Empty) {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw AppError(AppError::Kind::FileCreate, QStringLiteral("Cannot create %1: %2").arg(path, f.errorString()));
+            throw AppError(AppError::Kind::FileCreate,
+                           QStringLiteral("Cannot create %1: %2").arg(path, f.errorString()));
         return;
     }
     QString error;
@@ -303,9 +323,11 @@ void writeRecording(const QString& voicelogsDir, const DemoCall& call, WavMode m
 }
 
 void appendCallRecord(const QString& unitFolder, const DemoCall& call) {
-    const QString folder = childFolder(unitFolder, QLatin1String(call.outgoing ? kOutcallFolder : kIncallFolder));
+    const QString folder =
+        childFolder(unitFolder, QLatin1String(call.outgoing ? kOutcallFolder : kIncallFolder));
     ensureFolder(folder);
-    appendBytes(QDir(folder).filePath(recordFileName(call.date)), ansiLine(startLine(call)) + ansiLine(endLine(call)));
+    appendBytes(QDir(folder).filePath(recordFileName(call.date)),
+                ansiLine(startLine(call)) + ansiLine(endLine(call)));
 }
 
 void appendLostCall(const QString& lostFile, const LostCall& lost) {
@@ -315,17 +337,17 @@ void appendLostCall(const QString& lostFile, const LostCall& lost) {
 }
 
 void writeUsersFile(const QString& path) {
-    const QString text = QStringLiteral(
-        "# Users of drevan-recorder-sim, one per line: password;name;access mask\n"
-        "# The password is everything before the first ';', the mask (decimal, or 0x hex)\n"
-        "# everything after the last one. Mask bits: 0-7 lines 1-8, 8 new-call notice,\n"
-        "# 9 caller's number notice, 10 file name change, 11 mode change, 12 call list.\n"
-        "# Demo passwords only: never reuse them anywhere.\n"
-        "admin;Kovács Anna;8191\n"
-        "kavel;Kavel;8191\n"
-        "master;Szabó Péter;4111\n"
-        "slave;Tóth Éva;4336\n"
-        "nolist;Nagy Ödön;255\n");
+    const QString text =
+        QStringLiteral("# Users of drevan-recorder-sim, one per line: password;name;access mask\n"
+                       "# The password is everything before the first ';', the mask (decimal, or 0x hex)\n"
+                       "# everything after the last one. Mask bits: 0-7 lines 1-8, 8 new-call notice,\n"
+                       "# 9 caller's number notice, 10 file name change, 11 mode change, 12 call list.\n"
+                       "# Demo passwords only: never reuse them anywhere.\n"
+                       "admin;Kovács Anna;8191\n"
+                       "kavel;Kavel;8191\n"
+                       "master;Szabó Péter;4111\n"
+                       "slave;Tóth Éva;4336\n"
+                       "nolist;Nagy Ödön;255\n");
     const QString dir = QFileInfo(path).absolutePath();
     ensureFolder(dir);
     writeWhole(path, text.toUtf8());
@@ -353,22 +375,32 @@ bool freeSpace(const QString& path, quint64* inodes, quint64* bytes) {
 
 bool folderHasEntries(const QString& path) {
     QDir d(path);
-    return d.exists() && !d.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty();
+    return d.exists() &&
+           !d.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty();
 }
 
 QString readmeText(const DemoOptions& o, const DemoSummary& s, const QDate& today) {
     QString wav;
     switch (o.wavMode) {
     case WavMode::Real:
-        wav = QStringLiteral("real recordings of 1-2 s of a synthetic voice, 8 kHz mono, in turn PCM 16-bit,\n"
-                             "  PCM 8-bit (unsigned), A-law, u-law, IMA ADPCM, MS ADPCM and GSM 6.10");
+        wav =
+            QStringLiteral("real recordings of 1-2 s of a synthetic voice, 8 kHz mono, in turn PCM 16-bit,\n"
+                           "  PCM 8-bit (unsigned), A-law, u-law, IMA ADPCM, MS ADPCM and GSM 6.10");
         break;
-    case WavMode::Empty: wav = QStringLiteral("zero-length .wav files (names only, for large list tests)"); break;
-    case WavMode::None: wav = QStringLiteral("no recordings at all"); break;
+    case WavMode::Empty:
+        wav = QStringLiteral("zero-length .wav files (names only, for large list tests)");
+        break;
+    case WavMode::None:
+        wav = QStringLiteral("no recordings at all");
+        break;
     }
     QString t;
     t += QStringLiteral("Demo data of a telephone call recorder, made by drevan-demo-data.\n\n");
-    t += QStringLiteral("Seed %1, %2 calls over %3 days up to %4\n\n").arg(o.seed).arg(s.calls).arg(o.days).arg(formatRecordDate(today));
+    t += QStringLiteral("Seed %1, %2 calls over %3 days up to %4\n\n")
+             .arg(o.seed)
+             .arg(s.calls)
+             .arg(o.days)
+             .arg(formatRecordDate(today));
     t += QStringLiteral(
         "master/   data folder of the master unit (lines 1-4)\n"
         "slave/    data folder of the slave unit (lines 5-8)\n"
@@ -396,7 +428,8 @@ QString readmeText(const DemoOptions& o, const DemoSummary& s, const QDate& toda
                  .arg(QDir::toNativeSeparators(o.lostFile))
                  .arg(s.lostCalls);
     if (!o.usersFile.isEmpty())
-        t += QStringLiteral("Users of the simulator: %1 (password;name;mask, UTF-8).\n").arg(QDir::toNativeSeparators(o.usersFile));
+        t += QStringLiteral("Users of the simulator: %1 (password;name;mask, UTF-8).\n")
+                 .arg(QDir::toNativeSeparators(o.usersFile));
     t += QStringLiteral("\nServe it with: drevan-recorder-sim --data <this folder> --users <users file>\n");
     return t;
 }
@@ -433,7 +466,8 @@ void fitBeforeNow(LostCall& l, const QDateTime& now) {
 
 DemoSummary generateDemoData(const DemoOptions& o) {
     if (o.outDir.isEmpty()) throw AppError(QStringLiteral("No output folder given"));
-    if (o.calls < 0 || o.calls > 20'000'000) throw AppError(QStringLiteral("The number of calls must be 0 to 20000000"));
+    if (o.calls < 0 || o.calls > 20'000'000)
+        throw AppError(QStringLiteral("The number of calls must be 0 to 20000000"));
     if (o.days < 1 || o.days > 36500) throw AppError(QStringLiteral("The number of days must be 1 to 36500"));
     const QDateTime now = o.now.isValid() ? o.now : o.today.isValid() ? QDateTime() : drevan::Clock::now();
     const QDate today = o.today.isValid() ? o.today : now.date();
@@ -443,7 +477,8 @@ DemoSummary generateDemoData(const DemoOptions& o) {
     const QString slaveDir = out.filePath(QLatin1String(kSlaveFolder));
     if (folderHasEntries(masterDir) || folderHasEntries(slaveDir)) {
         if (!o.force)
-            throw AppError(QStringLiteral("%1 already holds recorder data; use --force to replace it").arg(o.outDir));
+            throw AppError(
+                QStringLiteral("%1 already holds recorder data; use --force to replace it").arg(o.outDir));
         // Only what this program makes is removed, never the rest of the folder.
         if (!QDir(masterDir).removeRecursively() || !QDir(slaveDir).removeRecursively())
             throw AppError(QStringLiteral("Cannot remove the earlier data in %1").arg(o.outDir));
@@ -452,12 +487,14 @@ DemoSummary generateDemoData(const DemoOptions& o) {
     // A million recordings cost a million inodes even when empty: check before writing.
     quint64 inodes = 0, bytes = 0;
     const quint64 files = quint64(o.calls) * (o.wavMode == WavMode::None ? 0 : 1) + quint64(o.days) * 4 + 64;
-    const quint64 needBytes = quint64(o.calls) * (o.wavMode == WavMode::Real ? 34000 : 0) + quint64(o.calls) * 200;
+    const quint64 needBytes =
+        quint64(o.calls) * (o.wavMode == WavMode::Real ? 34000 : 0) + quint64(o.calls) * 200;
     if (freeSpace(o.outDir, &inodes, &bytes)) {
         if (inodes != 0 && files > inodes)
-            throw AppError(QStringLiteral("Not enough free inodes for %1 files (%2 free); try --wav-mode none")
-                               .arg(files)
-                               .arg(inodes));
+            throw AppError(
+                QStringLiteral("Not enough free inodes for %1 files (%2 free); try --wav-mode none")
+                    .arg(files)
+                    .arg(inodes));
         if (needBytes > bytes)
             throw AppError(QStringLiteral("Not enough free space: about %1 MB needed, %2 MB free")
                                .arg(needBytes >> 20)
@@ -466,7 +503,8 @@ DemoSummary generateDemoData(const DemoOptions& o) {
 
     const std::array<QString, 2> units = {masterDir, slaveDir};
     for (const QString& u : units)
-        for (const char* sub : {kIncallFolder, kOutcallFolder, kVoicelogsFolder}) ensureFolder(QDir(u).filePath(QLatin1String(sub)));
+        for (const char* sub : {kIncallFolder, kOutcallFolder, kVoicelogsFolder})
+            ensureFolder(QDir(u).filePath(QLatin1String(sub)));
 
     CallFactory factory(o.seed);
     std::vector<DemoCall> calls;
@@ -480,7 +518,8 @@ DemoSummary generateDemoData(const DemoOptions& o) {
     std::stable_sort(calls.begin(), calls.end(), [](const DemoCall& a, const DemoCall& b) {
         return a.date != b.date ? a.date < b.date : a.start < b.start;
     });
-    for (size_t i = 0; i < calls.size(); ++i) calls[i].sequence = int(i) + 1;
+    for (size_t i = 0; i < calls.size(); ++i)
+        calls[i].sequence = int(i) + 1;
     // Make sure every data set shows the missing-recording case at least once.
     if (calls.size() >= 10) calls[3].hasRecording = false;
 
@@ -510,7 +549,8 @@ DemoSummary generateDemoData(const DemoOptions& o) {
             current = c.date;
         }
         const QString unit = c.onSlave() ? slaveDir : masterDir;
-        const QString folder = QDir(unit).filePath(QLatin1String(c.outgoing ? kOutcallFolder : kIncallFolder));
+        const QString folder =
+            QDir(unit).filePath(QLatin1String(c.outgoing ? kOutcallFolder : kIncallFolder));
         Pending& p = pending[folder];
         p.bytes += ansiLine(startLine(c));
         p.bytes += ansiLine(endLine(c));
@@ -524,7 +564,8 @@ DemoSummary generateDemoData(const DemoOptions& o) {
         const QString voicelogs = QDir(unit).filePath(QLatin1String(kVoicelogsFolder));
         writeRecording(voicelogs, c, o.wavMode);
         if (o.wavMode == WavMode::Real)
-            setModified(QDir(voicelogs).filePath(c.recordingName() + c.recordingExtension), QDateTime(c.date, c.end()));
+            setModified(QDir(voicelogs).filePath(c.recordingName() + c.recordingExtension),
+                        QDateTime(c.date, c.end()));
         ++summary.recordings;
     }
     if (current.isValid()) flush(current);
@@ -542,7 +583,8 @@ DemoSummary generateDemoData(const DemoOptions& o) {
             return a.date != b.date ? a.date < b.date : a.time < b.time;
         });
         QByteArray bytes;
-        for (const LostCall& l : lost) bytes += ansiLine(lostLine(l));
+        for (const LostCall& l : lost)
+            bytes += ansiLine(lostLine(l));
         ensureFolder(QFileInfo(o.lostFile).absolutePath());
         writeWhole(o.lostFile, bytes);
         summary.lostCalls = count;

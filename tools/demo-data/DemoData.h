@@ -79,7 +79,7 @@ QString lostLine(const LostCall& lost);
 // Makes plausible calls: Hungarian numbers from a pool of returning callers, lines and
 // extensions, directions. Shared with the simulator's live traffic.
 class CallFactory {
-public:
+  public:
     explicit CallFactory(std::uint64_t seed);
     // The sequence number (and so the recording name) is the caller's to set.
     DemoCall makeCall(const QDate& date, const QTime& start);
@@ -94,7 +94,7 @@ public:
     const std::vector<Contact>& contacts() const { return m_contacts; }
     void setSequence(int value) { m_sequence = value; }
 
-private:
+  private:
     const Contact& pickContact();
     DemoRandom m_rng;
     std::vector<Contact> m_contacts;
@@ -122,9 +122,9 @@ struct DemoOptions {
     // Invalid: the real time when `today` is not pinned; no limit when it is.
     QDateTime now;
     WavMode wavMode = WavMode::Real;
-    QString usersFile; // empty: none
-    QString lostFile;  // empty: none
-    QString bookFile;  // empty: none; else a phone book (Tbook.bin) naming most known callers
+    QString usersFile;  // empty: none
+    QString lostFile;   // empty: none
+    QString bookFile;   // empty: none; else a phone book (Tbook.bin) naming most known callers
     bool force = false; // replace an earlier data set in outDir
 };
 

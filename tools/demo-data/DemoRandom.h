@@ -7,7 +7,7 @@
 namespace drevan::demo {
 
 class DemoRandom {
-public:
+  public:
     explicit DemoRandom(std::uint64_t seed) : m_state(seed) {}
 
     std::uint64_t next() {
@@ -24,7 +24,7 @@ public:
     double unit() { return double(next() >> 11) * (1.0 / 9007199254740992.0); }
     bool chance(double p) { return unit() < p; }
 
-private:
+  private:
     std::uint64_t m_state;
 };
 

@@ -21,13 +21,20 @@ WavEncoding wavEncodingAt(int index) {
 
 QString wavEncodingName(WavEncoding encoding) {
     switch (encoding) {
-    case WavEncoding::Pcm16: return QStringLiteral("PCM 16-bit");
-    case WavEncoding::PcmU8: return QStringLiteral("PCM 8-bit unsigned");
-    case WavEncoding::ALaw: return QStringLiteral("A-law");
-    case WavEncoding::MuLaw: return QStringLiteral("u-law");
-    case WavEncoding::ImaAdpcm: return QStringLiteral("IMA ADPCM");
-    case WavEncoding::MsAdpcm: return QStringLiteral("MS ADPCM");
-    case WavEncoding::Gsm610: return QStringLiteral("GSM 6.10");
+    case WavEncoding::Pcm16:
+        return QStringLiteral("PCM 16-bit");
+    case WavEncoding::PcmU8:
+        return QStringLiteral("PCM 8-bit unsigned");
+    case WavEncoding::ALaw:
+        return QStringLiteral("A-law");
+    case WavEncoding::MuLaw:
+        return QStringLiteral("u-law");
+    case WavEncoding::ImaAdpcm:
+        return QStringLiteral("IMA ADPCM");
+    case WavEncoding::MsAdpcm:
+        return QStringLiteral("MS ADPCM");
+    case WavEncoding::Gsm610:
+        return QStringLiteral("GSM 6.10");
     }
     return {};
 }
@@ -35,13 +42,27 @@ QString wavEncodingName(WavEncoding encoding) {
 int sndfileFormatOf(WavEncoding encoding) {
     int sub = SF_FORMAT_PCM_16;
     switch (encoding) {
-    case WavEncoding::Pcm16: sub = SF_FORMAT_PCM_16; break;
-    case WavEncoding::PcmU8: sub = SF_FORMAT_PCM_U8; break;
-    case WavEncoding::ALaw: sub = SF_FORMAT_ALAW; break;
-    case WavEncoding::MuLaw: sub = SF_FORMAT_ULAW; break;
-    case WavEncoding::ImaAdpcm: sub = SF_FORMAT_IMA_ADPCM; break;
-    case WavEncoding::MsAdpcm: sub = SF_FORMAT_MS_ADPCM; break;
-    case WavEncoding::Gsm610: sub = SF_FORMAT_GSM610; break;
+    case WavEncoding::Pcm16:
+        sub = SF_FORMAT_PCM_16;
+        break;
+    case WavEncoding::PcmU8:
+        sub = SF_FORMAT_PCM_U8;
+        break;
+    case WavEncoding::ALaw:
+        sub = SF_FORMAT_ALAW;
+        break;
+    case WavEncoding::MuLaw:
+        sub = SF_FORMAT_ULAW;
+        break;
+    case WavEncoding::ImaAdpcm:
+        sub = SF_FORMAT_IMA_ADPCM;
+        break;
+    case WavEncoding::MsAdpcm:
+        sub = SF_FORMAT_MS_ADPCM;
+        break;
+    case WavEncoding::Gsm610:
+        sub = SF_FORMAT_GSM610;
+        break;
     }
     return SF_FORMAT_WAV | sub;
 }
@@ -50,7 +71,7 @@ namespace {
 
 // Two-pole resonator: a formant of the vocal tract.
 class Resonator {
-public:
+  public:
     void tune(double freq, double bandwidth, int rate) {
         const double r = std::exp(-M_PI * bandwidth / rate);
         m_a1 = 2.0 * r * std::cos(2.0 * M_PI * freq / rate);
@@ -64,7 +85,7 @@ public:
         return y;
     }
 
-private:
+  private:
     double m_a1 = 0, m_a2 = 0, m_gain = 0, m_y1 = 0, m_y2 = 0;
 };
 
@@ -112,15 +133,18 @@ std::vector<float> synthesizeVoice(std::uint64_t seed, double seconds, int sampl
             const double noise = (rng.unit() - 0.5) * 0.08;
             const double excitation = pause ? noise * 0.2 : glottal - 0.38 + noise;
             const double env = pause ? 1.0 : loud * std::sin(M_PI * t);
-            const double y = r1.step(excitation) * 1.0 + r2.step(excitation) * 0.6 + r3.step(excitation) * 0.3;
+            const double y =
+                r1.step(excitation) * 1.0 + r2.step(excitation) * 0.6 + r3.step(excitation) * 0.3;
             out[size_t(pos)] = float(y * env);
         }
     }
     float peak = 0.0f;
-    for (float s : out) peak = std::max(peak, std::fabs(s));
+    for (float s : out)
+        peak = std::max(peak, std::fabs(s));
     if (peak > 0.0f) {
         const float scale = 0.55f / peak;
-        for (float& s : out) s *= scale;
+        for (float& s : out)
+            s *= scale;
     }
     return out;
 }

@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
         o.today = QDate::fromString(p.value(todayOpt), QStringLiteral("yyyy-MM-dd"));
         if (!o.today.isValid()) return fail(QStringLiteral("--today needs a date YYYY-MM-DD"));
     }
-    if (!parseWavMode(p.value(wavOpt), &o.wavMode)) return fail(QStringLiteral("--wav-mode must be real, empty or none"));
+    if (!parseWavMode(p.value(wavOpt), &o.wavMode))
+        return fail(QStringLiteral("--wav-mode must be real, empty or none"));
     o.usersFile = p.value(usersOpt);
     o.lostFile = p.value(lostOpt);
     o.bookFile = p.value(bookOpt);
@@ -91,7 +92,8 @@ int main(int argc, char** argv) {
             << QDir::toNativeSeparators(QDir(o.outDir).absolutePath()) << "\n";
         if (!o.lostFile.isEmpty()) out << "Wrote " << s.lostCalls << " lost calls to " << o.lostFile << "\n";
         if (!o.usersFile.isEmpty()) out << "Wrote users to " << o.usersFile << "\n";
-        if (!o.bookFile.isEmpty()) out << "Wrote " << s.bookRows << " phone-book rows to " << o.bookFile << "\n";
+        if (!o.bookFile.isEmpty())
+            out << "Wrote " << s.bookRows << " phone-book rows to " << o.bookFile << "\n";
     } catch (const drevan::AppError& e) {
         return fail(e.message());
     }

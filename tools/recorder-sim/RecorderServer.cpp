@@ -27,7 +27,8 @@ struct RecorderServer::Session {
     qsizetype outputOffset = 0;
 };
 
-RecorderServer::RecorderServer(SimConfig config, QObject* parent) : QObject(parent), m_config(std::move(config)) {
+RecorderServer::RecorderServer(SimConfig config, QObject* parent)
+    : QObject(parent), m_config(std::move(config)) {
     m_liveTimer.setParent(this);
     m_liveTimer.setSingleShot(true);
     connect(&m_liveTimer, &QTimer::timeout, this, [this] {
@@ -56,7 +57,8 @@ bool RecorderServer::start(QString* error) {
     if (f.master.isEmpty() || !QFileInfo(f.master).isDir())
         return fail(QStringLiteral("The master data folder %1 does not exist").arg(f.master));
     if (f.slave.isEmpty()) f.slave = f.master;
-    if (!QFileInfo(f.slave).isDir()) return fail(QStringLiteral("The slave data folder %1 does not exist").arg(f.slave));
+    if (!QFileInfo(f.slave).isDir())
+        return fail(QStringLiteral("The slave data folder %1 does not exist").arg(f.slave));
     for (QString* other : {&f.program, &f.system, &f.lost})
         if (other->isEmpty()) *other = f.master;
     try {
@@ -75,7 +77,8 @@ bool RecorderServer::start(QString* error) {
     if (!m_config.logFile.isEmpty()) {
         m_log.setFileName(m_config.logFile);
         if (!m_log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-            return fail(QStringLiteral("Cannot open the log %1: %2").arg(m_config.logFile, m_log.errorString()));
+            return fail(
+                QStringLiteral("Cannot open the log %1: %2").arg(m_config.logFile, m_log.errorString()));
     }
     m_server = new QTcpServer(this);
     m_server->setMaxPendingConnections(kMaxSessions);
@@ -106,7 +109,9 @@ bool RecorderServer::start(QString* error) {
     return true;
 }
 
-quint16 RecorderServer::port() const { return m_server ? m_server->serverPort() : 0; }
+quint16 RecorderServer::port() const {
+    return m_server ? m_server->serverPort() : 0;
+}
 
 void RecorderServer::log(const QString& text, const Session* s) {
     const QString line = QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') +
@@ -125,7 +130,8 @@ void RecorderServer::log(const QString& text, const Session* s) {
 
 void RecorderServer::onNewConnection() {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        const QString peer = socket->peerAddress().toString() + QLatin1Char(':') + QString::number(socket->peerPort());
+        const QString peer =
+            socket->peerAddress().toString() + QLatin1Char(':') + QString::number(socket->peerPort());
         if (int(m_sessions.size()) >= kMaxSessions) {
             log(QStringLiteral("%1 refused: %2 connections already").arg(peer).arg(kMaxSessions));
             socket->abort();
@@ -142,7 +148,10 @@ void RecorderServer::onNewConnection() {
         connect(socket, &QTcpSocket::disconnected, this, [this, s] { onDisconnected(s); });
         // A reset by the peer shows up as an error; the disconnected signal follows.
         connect(socket, &QTcpSocket::errorOccurred, this, [this, s](QAbstractSocket::SocketError e) {
-            if (e != QAbstractSocket::RemoteHostClosedError) log(QStringLiteral("* socket error: %1").arg(s->socket ? s->socket->errorString() : QString()), s);
+            if (e != QAbstractSocket::RemoteHostClosedError)
+                log(QStringLiteral("* socket error: %1")
+                        .arg(s->socket ? s->socket->errorString() : QString()),
+                    s);
         });
         log(QStringLiteral("* connected"), s);
         if (socket->state() != QAbstractSocket::ConnectedState) onDisconnected(s);
@@ -219,10 +228,12 @@ void RecorderServer::handleCommand(Session* s, const QString& command) {
     const QString trimmed = command.trimmed();
     if (trimmed.isEmpty()) return;
     const QLatin1String userPrefix("user,");
-    if (command.startsWith(userPrefix, Qt::CaseInsensitive) || trimmed.startsWith(userPrefix, Qt::CaseInsensitive)) {
+    if (command.startsWith(userPrefix, Qt::CaseInsensitive) ||
+        trimmed.startsWith(userPrefix, Qt::CaseInsensitive)) {
         // The password never reaches the log.
         log(QStringLiteral("< %1***").arg(trimmed.left(5)), s);
-        const QString rest = command.startsWith(userPrefix, Qt::CaseInsensitive) ? command.mid(5) : trimmed.mid(5);
+        const QString rest =
+            command.startsWith(userPrefix, Qt::CaseInsensitive) ? command.mid(5) : trimmed.mid(5);
         const SimUser* user = m_config.users.find(rest);
         if (!user) {
             s->user.reset();
@@ -243,18 +254,23 @@ void RecorderServer::handleCommand(Session* s, const QString& command) {
             return;
         }
         qsizetype pending = -s->outputOffset;
-        for (const QByteArray& c : s->output) pending += c.size();
+        for (const QByteArray& c : s->output)
+            pending += c.size();
         // A client that asks again and again without reading would otherwise pile up
         // whole lists in memory.
         if (pending > kMaxPendingOutput) {
-            log(QStringLiteral("! getlist while %1 bytes of earlier replies are unread: ignored").arg(pending), s);
+            log(QStringLiteral("! getlist while %1 bytes of earlier replies are unread: ignored")
+                    .arg(pending),
+                s);
             return;
         }
         try {
             ListReply reply = buildListReply(m_config.folders, m_config.presenter);
-            for (const QString& skipped : reply.skipped) log(QStringLiteral("! cannot read %1").arg(skipped), s);
+            for (const QString& skipped : reply.skipped)
+                log(QStringLiteral("! cannot read %1").arg(skipped), s);
             qsizetype bytes = 0;
-            for (const QByteArray& c : reply.chunks) bytes += c.size();
+            for (const QByteArray& c : reply.chunks)
+                bytes += c.size();
             log(QStringLiteral("> datfiles: %1 record lines, %2 recordings, %3 bytes")
                     .arg(reply.recordCount)
                     .arg(reply.recordingCount)
@@ -274,14 +290,18 @@ void RecorderServer::handleCommand(Session* s, const QString& command) {
         const QStringList parts = trimmed.mid(8).split(QLatin1Char(','));
         int v[3] = {0, 0, 0};
         bool ok = parts.size() == 3;
-        for (int i = 0; ok && i < 3; ++i) v[i] = parts[i].trimmed().toInt(&ok);
+        for (int i = 0; ok && i < 3; ++i)
+            v[i] = parts[i].trimmed().toInt(&ok);
         QString why;
         bool applied = false;
-        if (!ok) why = QStringLiteral("expected newmode,line,mode,number");
-        else if (!(s->user->mask & (1u << 11))) why = QStringLiteral("the user may not change modes");
+        if (!ok)
+            why = QStringLiteral("expected newmode,line,mode,number");
+        else if (!(s->user->mask & (1u << 11)))
+            why = QStringLiteral("the user may not change modes");
         else if (v[0] < 0 || v[0] >= kDeviceLines || !(s->user->mask & (1u << v[0])))
             why = QStringLiteral("the user may not use line %1").arg(v[0] + 1);
-        else applied = m_device.applyNewMode(v[0], v[1], v[2], &why);
+        else
+            applied = m_device.applyNewMode(v[0], v[1], v[2], &why);
         if (applied) {
             log(QStringLiteral("> Ldata to every user (line %1 mode %2 number %3 in time band %4)")
                     .arg(v[0] + 1)
@@ -304,7 +324,9 @@ QStringList RecorderServer::accessSection(const SimUser& user) const {
     return QStringList{QStringLiteral("access"), QString::number(user.mask), user.name} + m_presentedFolders;
 }
 
-void RecorderServer::sendFrame(Session* s, const QStringList& lines) { sendChunks(s, {frame(lines)}); }
+void RecorderServer::sendFrame(Session* s, const QStringList& lines) {
+    sendChunks(s, {frame(lines)});
+}
 
 void RecorderServer::sendChunks(Session* s, QByteArrayList chunks) {
     if (s->closed) return;
@@ -340,7 +362,8 @@ void RecorderServer::broadcast(const QStringList& lines) {
     std::vector<Session*> targets;
     for (auto& s : m_sessions)
         if (!s->closed && s->user) targets.push_back(s.get());
-    for (Session* s : targets) sendChunks(s, {bytes});
+    for (Session* s : targets)
+        sendChunks(s, {bytes});
 }
 
 // ---------------------------------------------------------------------------------------
@@ -371,13 +394,15 @@ void RecorderServer::liveCall() {
     call.sequence = m_factory->nextSequence();
     call.durationSec = std::min(call.durationSec, 90);
     // The call has just ended: it started its ring and talk time ago (not before midnight).
-    const int startSec = std::max(0, now.time().msecsSinceStartOfDay() / 1000 - call.ringSec - call.durationSec);
+    const int startSec =
+        std::max(0, now.time().msecsSinceStartOfDay() / 1000 - call.ringSec - call.durationSec);
     call.start = QTime(0, 0).addSecs(startSec);
     // The client names a live call's recording with a lower-case extension.
     call.recordingExtension = QStringLiteral(".wav");
 
     if (!call.outgoing)
-        broadcast({QStringLiteral("caller"), QString::number(call.sequence), call.number, QString::number(call.line)});
+        broadcast({QStringLiteral("caller"), QString::number(call.sequence), call.number,
+                   QString::number(call.line)});
 
     const QString unit = call.onSlave() ? m_config.folders.slave : m_config.folders.master;
     QString voicelogs = findChildFolder(unit, QStringLiteral("Voicelogs"));
@@ -395,8 +420,9 @@ void RecorderServer::liveCall() {
     // moment of its own first.
     const int delayMs =
         std::min(2000, m_config.liveIntervalSec > 0 ? m_config.liveIntervalSec * 500 : 0); // the shortest gap
-    QTimer::singleShot(call.outgoing ? 0 : delayMs, this,
-                       [this, line = demo::newcallLine(call)] { broadcast({QStringLiteral("newcall"), line}); });
+    QTimer::singleShot(call.outgoing ? 0 : delayMs, this, [this, line = demo::newcallLine(call)] {
+        broadcast({QStringLiteral("newcall"), line});
+    });
 }
 
 void RecorderServer::liveLost() {
@@ -404,7 +430,8 @@ void RecorderServer::liveLost() {
     const demo::LostCall lost = m_factory->makeLost(now.date(), now.time());
     QString file = QDir(m_config.folders.lost).filePath(QStringLiteral("lost.csv"));
     for (const QString& name : QDir(m_config.folders.lost).entryList(QDir::Files))
-        if (name.compare(QLatin1String("lost.csv"), Qt::CaseInsensitive) == 0) file = QDir(m_config.folders.lost).filePath(name);
+        if (name.compare(QLatin1String("lost.csv"), Qt::CaseInsensitive) == 0)
+            file = QDir(m_config.folders.lost).filePath(name);
     demo::appendLostCall(file, lost);
     log(QStringLiteral("> live lost call from %1 on line %2").arg(lost.number).arg(lost.line));
     broadcast({QStringLiteral("lost"), demo::formatRecordDate(lost.date),

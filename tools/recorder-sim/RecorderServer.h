@@ -37,7 +37,7 @@ struct SimConfig {
     int liveIntervalMaxSec = 0;
     std::uint64_t liveSeed = 1;
     drevan::demo::WavMode liveWavMode = drevan::demo::WavMode::Real;
-    QString logFile;       // empty: none
+    QString logFile; // empty: none
     bool logToStderr = true;
 };
 
@@ -50,7 +50,7 @@ inline constexpr qsizetype kMaxPendingOutput = 8 * 1024 * 1024;
 
 class RecorderServer : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit RecorderServer(SimConfig config, QObject* parent = nullptr);
     ~RecorderServer() override;
 
@@ -71,11 +71,11 @@ public:
     // nowhere): the command parser on its own, for fuzzing.
     void consumeWithoutSocket(QByteArrayView bytes);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // Every line written to the log, so that tests can follow the server.
     void logged(const QString& line);
 
-private:
+  private:
     struct Session;
     void onNewConnection();
     void onReadyRead(Session* s);

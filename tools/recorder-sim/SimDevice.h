@@ -10,11 +10,11 @@ namespace drevan::sim {
 
 inline constexpr int kDeviceLines = 4;
 inline constexpr int kTimeBands = 5;
-inline constexpr int kModeCount = 6; // "Letiltva" ... "Átlátszó"
+inline constexpr int kModeCount = 6;      // "Letiltva" ... "Átlátszó"
 inline constexpr int kForwardingMode = 3; // "Átirányitott"
 
 class SimDevice {
-public:
+  public:
     SimDevice();
 
     QStringList telNums;

@@ -17,7 +17,8 @@ namespace drevan::sim {
 
 using drevan::AppError;
 
-PathPresenter::PathPresenter(Style style, QString driveRoot) : m_style(style), m_driveRoot(std::move(driveRoot)) {
+PathPresenter::PathPresenter(Style style, QString driveRoot)
+    : m_style(style), m_driveRoot(std::move(driveRoot)) {
     if (m_driveRoot.isEmpty()) m_driveRoot = QStringLiteral("/");
     m_driveRoot = QDir::cleanPath(QDir(m_driveRoot).absolutePath());
 }
@@ -144,7 +145,8 @@ ListReply buildListReply(const SimFolders& folders, const PathPresenter& present
     }
 
     r.chunks << ("data:\r\ndatfiles\r\n" + QByteArray::number(r.recordCount) + "\r\n") << records
-             << ("wavs\r\n" + QByteArray::number(r.recordingCount) + "\r\n") << recordings << QByteArray(":end\r\n");
+             << ("wavs\r\n" + QByteArray::number(r.recordingCount) + "\r\n") << recordings
+             << QByteArray(":end\r\n");
     return r;
 }
 

@@ -23,7 +23,7 @@ struct SimFolders {
 // How the server reports its folders: as they are on this machine, or as Windows paths
 // ("C:\...") with a chosen folder standing for the root of drive C.
 class PathPresenter {
-public:
+  public:
     enum class Style { Native, Windows };
     PathPresenter() = default;
     PathPresenter(Style style, QString driveRoot);
@@ -32,7 +32,7 @@ public:
     QString present(const QString& nativePath) const;
     QString presentFolderEntry(const QString& nativeFolder, const QString& fileName) const;
 
-private:
+  private:
     Style m_style = Style::Native;
     QString m_driveRoot = QStringLiteral("/");
 };

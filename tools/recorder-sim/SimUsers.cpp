@@ -14,9 +14,9 @@ namespace {
 // Words the client takes for frame markers or section keywords wherever they stand as a
 // whole line; a user name equal to one would derail its reading of the access section.
 bool isProtocolWord(const QString& s) {
-    static const char* const words[] = {"data:", ":end",  "pathlist", "datfiles", "lost",   "ldata",  "done",
-                                        "state", "newcall", "caller", "access",   "exit",   "wavs",   "actmsd",
-                                        "mode"};
+    static const char* const words[] = {"data:",  ":end", "pathlist", "datfiles", "lost",
+                                        "ldata",  "done", "state",    "newcall",  "caller",
+                                        "access", "exit", "wavs",     "actmsd",   "mode"};
     for (const char* w : words)
         if (s.compare(QLatin1String(w), Qt::CaseInsensitive) == 0) return true;
     return false;
@@ -27,7 +27,8 @@ bool isProtocolWord(const QString& s) {
 SimUsers SimUsers::load(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw AppError(AppError::Kind::FileOpen, QStringLiteral("Cannot read the users file %1: %2").arg(path, f.errorString()));
+        throw AppError(AppError::Kind::FileOpen,
+                       QStringLiteral("Cannot read the users file %1: %2").arg(path, f.errorString()));
     QByteArray bytes = f.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     return parse(QString::fromUtf8(bytes), path);
@@ -41,7 +42,8 @@ SimUsers SimUsers::parse(const QString& text, const QString& origin) {
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         if (line.trimmed().isEmpty() || line.trimmed().startsWith(QLatin1Char('#'))) continue;
         auto fail = [&](const QString& why) {
-            return AppError(AppError::Kind::Convert, QStringLiteral("%1, line %2: %3").arg(origin).arg(i + 1).arg(why));
+            return AppError(AppError::Kind::Convert,
+                            QStringLiteral("%1, line %2: %3").arg(origin).arg(i + 1).arg(why));
         };
         const qsizetype first = line.indexOf(QLatin1Char(';'));
         const qsizetype last = line.lastIndexOf(QLatin1Char(';'));
@@ -59,7 +61,8 @@ SimUsers SimUsers::parse(const QString& text, const QString& origin) {
         if (u.password.isEmpty()) throw fail(QStringLiteral("empty password"));
         // An empty value line would be dropped by the client and shift every later value.
         if (u.name.isEmpty()) throw fail(QStringLiteral("empty name"));
-        if (isProtocolWord(u.name)) throw fail(QStringLiteral("the name %1 is a protocol keyword").arg(u.name));
+        if (isProtocolWord(u.name))
+            throw fail(QStringLiteral("the name %1 is a protocol keyword").arg(u.name));
         if (!drevan::codec::canEncodeAnsi(u.name))
             throw fail(QStringLiteral("the name %1 does not fit the 8-bit code page").arg(u.name));
         if (users.find(u.password)) throw fail(QStringLiteral("a second user with the same password"));

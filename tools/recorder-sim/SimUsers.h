@@ -17,7 +17,7 @@ struct SimUser {
 };
 
 class SimUsers {
-public:
+  public:
     // Throws AppError naming the file and line of the first fault.
     static SimUsers load(const QString& path);
     static SimUsers parse(const QString& text, const QString& origin = QStringLiteral("users"));
@@ -25,7 +25,7 @@ public:
     const SimUser* find(const QString& password) const;
     const QList<SimUser>& all() const { return m_users; }
 
-private:
+  private:
     QList<SimUser> m_users;
 };
 

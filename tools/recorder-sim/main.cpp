@@ -118,27 +118,34 @@ int main(int argc, char** argv) {
     if (p.isSet(programOpt)) c.folders.program = p.value(programOpt);
     if (p.isSet(systemOpt)) c.folders.system = p.value(systemOpt);
     if (p.isSet(lostOpt)) c.folders.lost = p.value(lostOpt);
-    if (c.folders.master.isEmpty()) return fail(QStringLiteral("give --data DIR or --master DIR (see --help)"));
-    for (QString* folder : {&c.folders.master, &c.folders.slave, &c.folders.program, &c.folders.system, &c.folders.lost})
+    if (c.folders.master.isEmpty())
+        return fail(QStringLiteral("give --data DIR or --master DIR (see --help)"));
+    for (QString* folder :
+         {&c.folders.master, &c.folders.slave, &c.folders.program, &c.folders.system, &c.folders.lost})
         if (!folder->isEmpty()) *folder = QDir::cleanPath(QFileInfo(*folder).absoluteFilePath());
 
-    if (!p.isSet(usersOpt)) return fail(QStringLiteral("--users FILE is required (drevan-demo-data --users writes one)"));
+    if (!p.isSet(usersOpt))
+        return fail(QStringLiteral("--users FILE is required (drevan-demo-data --users writes one)"));
     try {
         c.users = SimUsers::load(p.value(usersOpt));
     } catch (const drevan::AppError& e) {
         return fail(e.message());
     }
 
-    if (!c.listenAddress.setAddress(p.value(listenOpt))) return fail(QStringLiteral("--listen needs an IP address"));
+    if (!c.listenAddress.setAddress(p.value(listenOpt)))
+        return fail(QStringLiteral("--listen needs an IP address"));
     bool ok = false;
     const uint port = p.value(portOpt).toUInt(&ok);
     if (!ok || port > 65535) return fail(QStringLiteral("--port needs a number 0-65535"));
     c.port = quint16(port);
 
     const QString style = p.value(styleOpt).toLower();
-    if (style == QLatin1String("native")) c.presenter = PathPresenter(PathPresenter::Style::Native, QStringLiteral("/"));
-    else if (style == QLatin1String("windows")) c.presenter = PathPresenter(PathPresenter::Style::Windows, p.value(driveOpt));
-    else return fail(QStringLiteral("--path-style must be native or windows"));
+    if (style == QLatin1String("native"))
+        c.presenter = PathPresenter(PathPresenter::Style::Native, QStringLiteral("/"));
+    else if (style == QLatin1String("windows"))
+        c.presenter = PathPresenter(PathPresenter::Style::Windows, p.value(driveOpt));
+    else
+        return fail(QStringLiteral("--path-style must be native or windows"));
 
     if (p.isSet(liveOpt)) {
         const QStringList span = p.value(liveOpt).split(QLatin1Char('-'));
@@ -151,7 +158,8 @@ int main(int argc, char** argv) {
     }
     c.liveSeed = p.value(liveSeedOpt).toULongLong(&ok);
     if (!ok) return fail(QStringLiteral("--live-seed needs a non-negative number"));
-    if (!drevan::demo::parseWavMode(p.value(wavOpt), &c.liveWavMode)) return fail(QStringLiteral("--wav-mode must be real, empty or none"));
+    if (!drevan::demo::parseWavMode(p.value(wavOpt), &c.liveWavMode))
+        return fail(QStringLiteral("--wav-mode must be real, empty or none"));
     c.logFile = p.value(logOpt);
     c.logToStderr = !p.isSet(quietOpt);
 

@@ -19,7 +19,7 @@ struct NoticeText {
 };
 
 class ClientView {
-public:
+  public:
     virtual ~ClientView() = default;
 
     virtual void showError(const AppError& error) = 0; // the application's error handler

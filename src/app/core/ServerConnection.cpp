@@ -14,7 +14,8 @@ std::optional<quint16> resolvePort(const QString& text) {
     const int n = t.toInt(&ok, 10);
     if (ok) return (n >= 1 && n <= 65535) ? std::optional<quint16>(quint16(n)) : std::nullopt;
     const QByteArray name = t.toLatin1();
-    if (const servent* s = ::getservbyname(name.constData(), "tcp")) return quint16(ntohs(quint16(s->s_port)));
+    if (const servent* s = ::getservbyname(name.constData(), "tcp"))
+        return quint16(ntohs(quint16(s->s_port)));
     if (t.compare(QLatin1String("telnet"), Qt::CaseInsensitive) == 0) return quint16(23);
     return std::nullopt;
 }
@@ -34,7 +35,9 @@ ServerConnection::~ServerConnection() {
     }
 }
 
-bool ServerConnection::isIdle() const { return !m_opening && !m_open; }
+bool ServerConnection::isIdle() const {
+    return !m_opening && !m_open;
+}
 bool ServerConnection::isConnected() const {
     return m_open && m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
 }
@@ -149,7 +152,9 @@ QHostAddress ServerConnection::peerAddress() const {
     return ok ? QHostAddress(v4) : a;
 }
 
-QString ServerConnection::peerAddressText() const { return peerAddress().toString(); }
+QString ServerConnection::peerAddressText() const {
+    return peerAddress().toString();
+}
 
 bool ServerConnection::peerIsThisMachine() const {
     const QHostAddress a = peerAddress();

@@ -17,7 +17,7 @@ namespace drevan {
 // cancelled on every use.
 class NoticeWindow : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit NoticeWindow(QWidget* parent);
     void showNotice(const NoticeText& notice);
     const NoticeText& current() const { return m_current; }
@@ -34,16 +34,16 @@ public:
 // client to off-line work.
 class ConnectionErrorDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit ConnectionErrorDialog(QWidget* parent);
     QProgressBar* progress() const { return m_progress; }
-Q_SIGNALS:
+  Q_SIGNALS:
     void finishedClosing();
 
-protected:
+  protected:
     void done(int r) override;
 
-private:
+  private:
     QProgressBar* m_progress;
     QTimer m_tick;
     int m_elapsed = 0;
@@ -53,14 +53,14 @@ private:
 // "Bejelentkezés": password input with password echo, the automatic-login check box.
 class LoginDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     LoginDialog(const QString& password, bool autoLogin, QWidget* parent);
     QLineEdit* input() const { return m_input; }
   Q_SIGNALS:
     void loginClicked(const QString& password, bool autoLogin);
     void verifyClicked(bool checked);
 
-private:
+  private:
     QLineEdit* m_input;
     QCheckBox* m_auto;
 };

@@ -45,9 +45,15 @@ ErrorHandler::Presenter& presenter() {
 }
 } // namespace
 
-void ErrorHandler::setPresenter(Presenter p) { presenter() = std::move(p); }
-bool ErrorHandler::writeFailed() { return g_writeFailed; }
-void ErrorHandler::resetForTests() { g_writeFailed = false; }
+void ErrorHandler::setPresenter(Presenter p) {
+    presenter() = std::move(p);
+}
+bool ErrorHandler::writeFailed() {
+    return g_writeFailed;
+}
+void ErrorHandler::resetForTests() {
+    g_writeFailed = false;
+}
 
 void ErrorHandler::HandleAppException(const AppError& error) {
     if (error.kind() == AppError::Kind::FileCreate) g_writeFailed = true;

@@ -12,7 +12,7 @@ class QMessageBox;
 namespace drevan {
 
 class ErrorHandler {
-public:
+  public:
     // How an error box is put in front of the user; tests replace it.
     using Presenter = std::function<void(const QString& title, const QString& text)>;
     static void setPresenter(Presenter p);
@@ -32,7 +32,7 @@ public:
 
 // A QApplication whose event delivery never lets an exception escape into Qt.
 class DrevanApplication : public QApplication {
-public:
+  public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override;
 };

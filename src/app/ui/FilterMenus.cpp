@@ -29,29 +29,35 @@ QStringList filterMenuItems(FilterMenuKind kind) {
     switch (kind) {
     case FilterMenuKind::Lines: {
         QStringList l{QStringLiteral("Mind")};
-        for (int i = 1; i <= 8; ++i) l << QStringLiteral("Vonal %1").arg(i);
+        for (int i = 1; i <= 8; ++i)
+            l << QStringLiteral("Vonal %1").arg(i);
         return l;
     }
     case FilterMenuKind::Ops: {
         QStringList l{QStringLiteral("Mind")};
-        for (int i = 1; i <= 4; ++i) l << QStringLiteral("Operátor %1").arg(i);
+        for (int i = 1; i <= 4; ++i)
+            l << QStringLiteral("Operátor %1").arg(i);
         return l;
     }
     case FilterMenuKind::Direct:
         return {QStringLiteral("Mind"), QStringLiteral("Bejövö"), QStringLiteral("Kimenö")};
     case FilterMenuKind::Days:
-        return {QStringLiteral("Mind"), QStringLiteral("Mai nap"), QStringLiteral("Tegnap"), QStringLiteral("Elmúlt hét"),
-                QStringLiteral("Elmúlt 30 nap")};
+        return {QStringLiteral("Mind"), QStringLiteral("Mai nap"), QStringLiteral("Tegnap"),
+                QStringLiteral("Elmúlt hét"), QStringLiteral("Elmúlt 30 nap")};
     }
     return {};
 }
 
 QString filterMenuName(FilterMenuKind kind) {
     switch (kind) {
-    case FilterMenuKind::Lines: return QStringLiteral("FilterLineMenu");
-    case FilterMenuKind::Ops: return QStringLiteral("FilterOpsMenu");
-    case FilterMenuKind::Direct: return QStringLiteral("FilterTypeMenu");
-    case FilterMenuKind::Days: return QStringLiteral("FilterDaysMenu");
+    case FilterMenuKind::Lines:
+        return QStringLiteral("FilterLineMenu");
+    case FilterMenuKind::Ops:
+        return QStringLiteral("FilterOpsMenu");
+    case FilterMenuKind::Direct:
+        return QStringLiteral("FilterTypeMenu");
+    case FilterMenuKind::Days:
+        return QStringLiteral("FilterDaysMenu");
     }
     return {};
 }

@@ -22,7 +22,7 @@ QString filterMenuName(FilterMenuKind kind);
 // "Bezár" and "Beállít". Clicking inside does not close it; the buttons do.
 class DateRangePopup : public QMenu {
     Q_OBJECT
-public:
+  public:
     explicit DateRangePopup(QWidget* parent);
     QDateEdit* DateFromSelector = nullptr;
     QDateEdit* DatetoSelector = nullptr;
@@ -30,10 +30,10 @@ public:
     QLabel* DateToLabel = nullptr;
     QPushButton* closeButton = nullptr; // "Bezár", tag 0
     QPushButton* applyButton = nullptr; // "Beállít", tag 1
-Q_SIGNALS:
+  Q_SIGNALS:
     void applyClicked();
 
-protected:
+  protected:
     // Enter sets the range, as "Beállít" does; Esc closes, as "Bezár" does.
     void keyPressEvent(QKeyEvent* event) override;
 };

@@ -18,7 +18,8 @@ bool InputQueryDialog(const QString& caption, const QString& prompt, QString& va
     dlg.setModal(true);
 
     const QFontMetricsF fm(dlg.font());
-    const double w = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52.0;
+    const double w =
+        fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52.0;
     const double h = fm.height();
     auto ux = [w](double n) { return int(std::lround(n * w / 4.0)); };
     auto uy = [h](double n) { return int(std::lround(n * h / 8.0)); };
@@ -27,7 +28,8 @@ bool InputQueryDialog(const QString& caption, const QString& prompt, QString& va
     label->setObjectName(QStringLiteral("Prompt"));
     label->setWordWrap(true);
     const int maxWidth = ux(164);
-    const QRect textRect = QFontMetrics(dlg.font()).boundingRect(QRect(0, 0, maxWidth, 10000), Qt::TextWordWrap, prompt);
+    const QRect textRect =
+        QFontMetrics(dlg.font()).boundingRect(QRect(0, 0, maxWidth, 10000), Qt::TextWordWrap, prompt);
     label->setGeometry(ux(8), uy(8), std::min(maxWidth, textRect.width()), textRect.height());
 
     auto* edit = new QLineEdit(&dlg);

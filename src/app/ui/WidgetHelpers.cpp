@@ -18,7 +18,9 @@ int DefaultItemIndex(const QMenu* menu) {
     return 0;
 }
 
-static quint32 shifted(quint32 mask, int shift) { return shift >= 32 ? 0u : (mask >> shift); }
+static quint32 shifted(quint32 mask, int shift) {
+    return shift >= 32 ? 0u : (mask >> shift);
+}
 
 void MaskToChecks(QListWidget* group, quint32 mask, int shift) {
     if (!group) return;

@@ -20,13 +20,13 @@ class Grid;
 // cell), whether a cell is being edited or not.
 class GridTableView : public QTableView {
     Q_OBJECT
-public:
+  public:
     explicit GridTableView(QWidget* parent = nullptr);
     // Writes an open editor's text to the model and closes it.
     void commitPendingEdit();
     bool isEditing() const { return state() == EditingState; }
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     // Enter in the last column ends the edit and goes on to the next row's first cell
     // without opening it: the number there is not put up for overwriting.
@@ -37,7 +37,7 @@ protected:
 // whose cell in one column contains the text, letter case ignored.
 class GridSearchBar : public QWidget {
     Q_OBJECT
-public:
+  public:
     // `find(text, column, fromModelRow, forward)` returns the model row found, or -1. With
     // a negative `modelColumn` the bar searches the column of the current cell.
     GridSearchBar(QTableView* view, int modelColumn, std::function<int(const QString&, int, int, bool)> find,
@@ -46,11 +46,11 @@ public:
     void focusSearch();
     QLineEdit* edit() const { return m_edit; }
 
-public Q_SLOTS:
+  public Q_SLOTS:
     void findNext() { find(true); }
     void findPrevious() { find(false); }
 
-private:
+  private:
     void find(bool forward);
     QTableView* m_view;
     int m_column;
@@ -60,25 +60,25 @@ private:
 
 class TelBookPage : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TelBookPage(PhoneBookModel* model, QWidget* parent = nullptr);
     GridTableView* grid() const { return m_view; }
     GridSearchBar* searchBar() const { return m_search; }
 
-public Q_SLOTS:
+  public Q_SLOTS:
     // The page's show event: the book counts as unchanged from here on.
     void Page_TelBookShow();
     // "Vissza": the window returns to the call list and brings names and addresses up
     // to date (PhoneBook::propagateToCallList).
     void Button_GotoCallListClick();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void backToCallList();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void applyColumnWidths();
     PhoneBookModel* m_model;
     GridTableView* m_view;
@@ -87,21 +87,21 @@ private:
 
 class LostCallsPage : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit LostCallsPage(LostCallsModel* model, QWidget* parent = nullptr);
     QTableView* grid() const { return m_view; }
     GridSearchBar* searchBar() const { return m_search; }
 
-public Q_SLOTS:
+  public Q_SLOTS:
     void Button_GotoCallistClick();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void backToCallList();
     // The hidden load button; the window answers with LostCalls::Button_LoadLostCallsClick
     // on the active lost-calls folder.
     void loadLostCallsRequested();
 
-private:
+  private:
     void showSortState();
     void applyColumnWidths();
     LostCallsModel* m_model;
