@@ -91,9 +91,9 @@ def pages(app, frame, out, suffix):
     click_first_row(frame)
     shot(out, 'calllist' + suffix)
 
-    # The date-range filter: the fifth filter button opens its popup.
+    # The date-range filter: its button (named by its hint and choice) opens its popup.
     before = len(windows_on_screen())
-    press(frame, 'Mind', 4)
+    press(frame, 'Szűrés dátumtartományra: Mind')
     wait_for('the date-range popup', lambda: len(windows_on_screen()) > before)
     shot(out, 'filter-dates' + suffix)
     key('Escape')
