@@ -1,11 +1,9 @@
 // The registry stand-in's reader: any bytes as the file. Never a crash; a value reads
 // back as the type it was written with, and a dword written after the load reads back.
-#include "platform/Errors.h"
 #include "platform/Registry.h"
 
 #include <cstdlib>
 
-using drevan::AppError;
 using drevan::RegistryFile;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -14,21 +12,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString key = QStringLiteral("\\Software\\DrevanMaster");
     for (const char* name : {"SysPath", "Program", "PathMaster", "PathSlave", "toXLS", "opXLS"}) {
         const QString n = QString::fromLatin1(name);
-        bool stringFailed = false, dwordFailed = false;
-        try {
-            r.readString(key, n);
-        } catch (const AppError&) {
-            stringFailed = true;
-        }
-        try {
-            r.readDword(key, n);
-        } catch (const AppError&) {
-            dwordFailed = true;
-        }
+        const bool stringFailed = !r.readString(key, n).ok();
+        const bool dwordFailed = !r.readDword(key, n).ok();
         // A value present is one type or the other, never both and never neither.
         if (stringFailed && dwordFailed) std::abort();
     }
     r.writeDword(key, QStringLiteral("opDOC"), 0xDEADBEEFu);
-    if (r.readDword(key, QStringLiteral("OPDOC")) != 0xDEADBEEFu) std::abort();
+    const auto back = r.readDword(key, QStringLiteral("OPDOC"));
+    if (!back.ok() || back.value() != 0xDEADBEEFu) std::abort();
     return 0;
 }
