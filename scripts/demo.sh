@@ -49,6 +49,18 @@ export DREVAN_REGISTRY_USER=$profile/config/ZEMKO/registry.ini
 
 # Everything started below is ended on the way out, however the demo ends.
 pids=()
+# The first value a started program prints (sed expression EXPR over FILE), waiting up to
+# 10 s for it; empty when it never comes.
+first_match() {
+  local value=""
+  for _ in $(seq 1 100); do
+    value=$(sed -n "$2" "$1" | head -n 1)
+    [ -n "$value" ] && break
+    sleep 0.1
+  done
+  printf '%s' "$value"
+}
+
 cleanup() {
   trap - EXIT INT TERM
   # The screenshot loop's pending sleep goes with it.
@@ -66,12 +78,7 @@ sim_out=$demo/sim.out
 build/bin/drevan-recorder-sim --data "$data" --users "$demo/users.txt" --port 0 --live "${DEMO_LIVE:-30-90}" \
   --log "$demo/sim.log" --quiet >"$sim_out" 2>&1 &
 pids+=($!)
-port=""
-for _ in $(seq 1 100); do
-  port=$(sed -n 's/.*listening on [^:]*:\([0-9]*\).*/\1/p' "$sim_out" | head -n 1)
-  [ -n "$port" ] && break
-  sleep 0.1
-done
+port=$(first_match "$sim_out" 's/.*listening on [^:]*:\([0-9]*\).*/\1/p')
 [ -n "$port" ] || { echo "The recorder simulator did not start:"; cat "$sim_out"; exit 1; }
 echo "Recorder simulator on 127.0.0.1:$port, a new call every ${DEMO_LIVE:-30-90} s (log: $demo/sim.log; users: $demo/users.txt)"
 
@@ -107,12 +114,7 @@ if [ "$headless" = 1 ]; then
   x11vnc -display "$DISPLAY" -localhost -rfbauth "$vnc_pass" -forever -shared -noxdamage -quiet \
     -noipv6 -rfbport 5900 -autoport 5900 >"$vnc_out" 2>&1 &
   pids+=($!)
-  vnc_port=""
-  for _ in $(seq 1 100); do
-    vnc_port=$(sed -n 's/^PORT=\([0-9]*\)$/\1/p' "$vnc_out" | head -n 1)
-    [ -n "$vnc_port" ] && break
-    sleep 0.1
-  done
+  vnc_port=$(first_match "$vnc_out" 's/^PORT=\([0-9]*\)$/\1/p')
 
   # A screenshot of the whole virtual screen every 5 seconds, replaced whole each time.
   shot=$demo/screen.png
