@@ -127,12 +127,24 @@ int runCase(int rows, Format format) {
         std::fprintf(stderr, "%s\n", qPrintable(saved.error()));
         return 1;
     }
+    // minizip marks the deflate level in each entry's general-purpose flag (bits 1 and 2 both
+    // set: level 1); the first entry's local header starts the file.
+    QString packed;
+    if (format == Format::Xlsx) {
+        QFile f(path);
+        const QByteArray head = f.open(QIODevice::ReadOnly) ? f.read(8) : QByteArray();
+        const int flags = head.size() == 8 ? (uchar(head[6]) | uchar(head[7]) << 8) : -1;
+        packed = flags < 0          ? QStringLiteral("  deflate: unreadable")
+                 : (flags & 6) == 6 ? QStringLiteral("  deflate: level 1")
+                                    : QStringLiteral("  deflate: flags %1, not level 1").arg(flags);
+    }
     std::printf(
         "%8d rows -> .%-4s %8lld rows written  %6.3f s (cpu %6.3f s)  file %7.1f MiB  peak above the list "
         "%6.1f MiB"
-        "  (list: %.1f MiB, built in %.2f s)\n",
+        "  (list: %.1f MiB, built in %.2f s)%s\n",
         rows, qPrintable(exporting::extension(format)), static_cast<long long>(limited.rowCount()), secs, cpu,
-        QFileInfo(path).size() / 1048576.0, (peakKiB - listKiB) / 1024.0, listKiB / 1024.0, buildMs / 1000.0);
+        QFileInfo(path).size() / 1048576.0, (peakKiB - listKiB) / 1024.0, listKiB / 1024.0, buildMs / 1000.0,
+        qPrintable(packed));
     // The goals: any format at 10^5 rows within 1 s; .xlsx at 10^6 rows within 8 s and
     // 300 MiB above the list.
     if (rows == 100000)

@@ -1,5 +1,6 @@
 #include "export/XlsxWriter.h"
 
+#include "export/FastDeflate.h"
 #include "export/XlsWriter.h"
 
 #include <QDir>
@@ -41,6 +42,8 @@ Status writeXlsx(const ExportTable& table, QIODevice& out, const XlsxOptions& op
     QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/drevan-xlsx-XXXXXX"));
     if (!tmp.isValid())
         return Failure{QStringLiteral("No temporary folder for the workbook: %1").arg(tmp.errorString())};
+    // Outlives the workbook: its parts are packed when it is closed.
+    const FastDeflateScope fastDeflate;
     const QByteArray path = QFile::encodeName(tmp.filePath(QStringLiteral("book.xlsx")));
     QByteArray tmpdir = QFile::encodeName(tmp.path());
 
