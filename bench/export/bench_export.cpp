@@ -130,10 +130,12 @@ int runCase(int rows, Format format) {
     // minizip marks the deflate level in each entry's general-purpose flag (bits 1 and 2 both
     // set: level 1); the first entry's local header starts the file.
     QString packed;
+    bool fastDeflate = true;
     if (format == Format::Xlsx) {
         QFile f(path);
         const QByteArray head = f.open(QIODevice::ReadOnly) ? f.read(8) : QByteArray();
         const int flags = head.size() == 8 ? (uchar(head[6]) | uchar(head[7]) << 8) : -1;
+        fastDeflate = flags >= 0 && (flags & 6) == 6;
         packed = flags < 0          ? QStringLiteral("  deflate: unreadable")
                  : (flags & 6) == 6 ? QStringLiteral("  deflate: level 1")
                                     : QStringLiteral("  deflate: flags %1, not level 1").arg(flags);
@@ -155,7 +157,7 @@ int runCase(int rows, Format format) {
     else
         std::printf("         goals are set for 10^5 rows (and 10^6 for .xlsx): not judged at this size\n");
     std::fflush(stdout);
-    return 0;
+    return fastDeflate ? 0 : 1; // measured at a level the export never uses
 }
 
 Format formatOf(const QString& name) {

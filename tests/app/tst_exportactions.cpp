@@ -5,6 +5,7 @@
 // as written.
 #include "Process.h"
 #include "ReadBack.h"
+#include "ZipEntries.h"
 
 #include "app/core/RecorderClient.h"
 #include "app/ui/ErrorHandler.h"
@@ -304,6 +305,12 @@ void TestExportActions::longListsAreNeverCutSilently() {
     const QStringList out = QString::fromUtf8(p.out).split(QLatin1Char('\n'));
     QCOMPARE(out.value(0).toInt(), savedRows + 1);
     QCOMPARE(out.value(1), call(savedRows - 1)[calls::ColNumber]);
+    if (choice == LongListChoice::Xlsx) { // packed as fast as the export library packs it anywhere
+        const std::vector<testsupport::ZipEntry> parts = testsupport::zipEntries(a.path);
+        QVERIFY(!parts.empty());
+        for (const testsupport::ZipEntry& e : parts)
+            QVERIFY2(testsupport::deflatedAtLevel1(e), qPrintable(e.name));
+    }
 }
 
 void TestExportActions::documentExport_data() {

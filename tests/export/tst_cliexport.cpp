@@ -2,6 +2,7 @@
 // prints, read back with xlrd; lists too long for .xls are refused, naming --xlsx.
 #include "Process.h"
 #include "ReadBack.h"
+#include "ZipEntries.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,6 +115,11 @@ void TestCliExport::exportsHoldThePrintedList() {
             QCOMPARE(got[QStringLiteral("red")].toArray()[i].toBool(), red[size_t(i)]);
         }
     }
+    // The command packs its workbook as fast as the client does.
+    const std::vector<testsupport::ZipEntry> parts = testsupport::zipEntries(xlsx);
+    QVERIFY(!parts.empty());
+    for (const testsupport::ZipEntry& e : parts)
+        QVERIFY2(testsupport::deflatedAtLevel1(e), qPrintable(e.name));
     QFile f(doc);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray rtf = f.readAll();

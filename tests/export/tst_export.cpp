@@ -3,8 +3,10 @@
 // workbooks and documents. The readers are required: a missing one fails the test.
 #include "ReadBack.h"
 #include "SampleTable.h"
+#include "ZipEntries.h"
 
 #include "export/ExportFile.h"
+#include "export/FastDeflate.h"
 #include "export/RtfWriter.h"
 #include "export/XlsWriter.h"
 #include "export/XlsxWriter.h"
@@ -18,6 +20,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+#include <thread>
 
 using namespace drevan::exporting;
 using testsupport::readBack;
@@ -85,6 +90,9 @@ class TestExport : public QObject {
     void xlsNeverCutsSilently();
     void xlsxReadBack_data();
     void xlsxReadBack();
+    void xlsxPackedAtLevel1();
+    void fastDeflateOnlyInsideTheScope_data();
+    void fastDeflateOnlyInsideTheScope();
     void rtfText_data();
     void rtfText();
     void libreOfficeOpensEverything();
@@ -264,6 +272,63 @@ void TestExport::xlsxReadBack() {
         QCOMPARE(strings(rows[r]), expected[size_t(r)]);
         QCOMPARE(red[r].toBool(), r > 0 && table.rowMarked(r - 1));
     }
+}
+
+// The library offers no deflate setting: the writer's wrapper of minizip's entry point
+// must reach every part of the workbook, and end with the writer.
+void TestExport::xlsxPackedAtLevel1() {
+    QTemporaryDir dir;
+    const QString path =
+        writeFile(dir, QStringLiteral("Drevan híváslista.xlsx"), Format::Xlsx, generatedCalls(200));
+    QVERIFY(!path.isEmpty());
+    const std::vector<testsupport::ZipEntry> entries = testsupport::zipEntries(path);
+    QVERIFY(entries.size() >= 5);
+    bool sheet = false;
+    for (const testsupport::ZipEntry& e : entries) {
+        QVERIFY2(
+            testsupport::deflatedAtLevel1(e),
+            qPrintable(QStringLiteral("%1: method %2, flags %3").arg(e.name).arg(e.method).arg(e.flags)));
+        sheet = sheet || e.name == QLatin1String("xl/worksheets/sheet1.xml");
+    }
+    QVERIFY(sheet);
+    QCOMPARE(deflateLevelFor(-1), -1);
+}
+
+void TestExport::fastDeflateOnlyInsideTheScope_data() {
+    QTest::addColumn<int>("scopes");     // alive on the test's thread
+    QTest::addColumn<bool>("elsewhere"); // asked on another thread
+    QTest::addColumn<int>("requested");
+    QTest::addColumn<int>("level");
+    QTest::newRow("no scope, default") << 0 << false << -1 << -1;
+    QTest::newRow("no scope, best") << 0 << false << 9 << 9;
+    QTest::newRow("scope, default") << 1 << false << -1 << 1;
+    QTest::newRow("scope, best") << 1 << false << 9 << 1;
+    QTest::newRow("scope, stored") << 1 << false << 0 << 0;
+    QTest::newRow("nested scopes") << 2 << false << 6 << 1;
+    QTest::newRow("another thread") << 1 << true << -1 << -1;
+}
+
+void TestExport::fastDeflateOnlyInsideTheScope() {
+    QFETCH(int, scopes);
+    QFETCH(bool, elsewhere);
+    QFETCH(int, requested);
+    QFETCH(int, level);
+    {
+        std::vector<std::unique_ptr<FastDeflateScope>> alive;
+        for (int i = 0; i < scopes; ++i)
+            alive.push_back(std::make_unique<FastDeflateScope>());
+        int got = -100;
+        if (elsewhere)
+            std::thread([&] { got = deflateLevelFor(requested); }).join();
+        else
+            got = deflateLevelFor(requested);
+        QCOMPARE(got, level);
+        if (scopes > 1) {
+            alive.pop_back();
+            QCOMPARE(deflateLevelFor(requested), level); // the outer scope still holds
+        }
+    }
+    QCOMPARE(deflateLevelFor(requested), requested);
 }
 
 void TestExport::rtfText_data() {
