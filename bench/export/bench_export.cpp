@@ -5,6 +5,7 @@
 //
 //   bench_export                 every case
 //   bench_export ROWS FORMAT     one case (FORMAT: xls, doc, xlsx)
+#include "BenchCalls.h"
 #include "calls/CallStore.h"
 #include "export/CallListTable.h"
 #include "export/ExportFile.h"
@@ -14,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -47,71 +47,14 @@ void resetPeak() {
     if (f.open(QIODevice::WriteOnly)) f.write("5");
 }
 
-// A year of a busy recorder: numbers repeat, a tenth of the calls have no recording,
-// names and addresses from a phone book with Hungarian letters.
-CallStore generate(int rows) {
-    QRandomGenerator rng(20240310);
-    const QStringList family{"Kovács", "Szabó",  "Tóth",   "Horváth", "Nagy",
-                             "Kiss",   "Molnár", "Németh", "Farkas",  "Balogh"};
-    const QStringList given{"Éva",    "Ödön",  "Árpád", "Zsófia", "Gergő",
-                            "Ildikó", "Bence", "Réka",  "Ferenc", "Júlia"};
-    const QStringList towns{"Győr", "Szeged", "Pécs", "Debrecen", "Kőszeg", "Érd", "Sopron", "Eger"};
-    CallStore store;
-    store.reserve(rows);
-    const QDate today(2024, 3, 10);
-    for (int i = 0; i < rows; ++i) {
-        CallRow r;
-        const QDate day = today.addDays(-int(rng.bounded(365)));
-        const int secs = int(rng.bounded(86400));
-        const int number = int(rng.bounded(std::max(1000, rows / 10)));
-        r[ColDate] = QStringLiteral("%1. %2. %3.")
-                         .arg(day.year())
-                         .arg(day.month(), 2, 10, QLatin1Char('0'))
-                         .arg(day.day(), 2, 10, QLatin1Char('0'));
-        r[ColTime] = QStringLiteral("%1:%2:%3")
-                         .arg(secs / 3600, 2, 10, QLatin1Char('0'))
-                         .arg(secs / 60 % 60, 2, 10, QLatin1Char('0'))
-                         .arg(secs % 60, 2, 10, QLatin1Char('0'));
-        r[ColNumber] = QStringLiteral("06%1").arg(number + 100000);
-        if (number % 3 != 0) {
-            r[ColName] = family[number % 10] + QLatin1Char(' ') + given[(number / 10) % 10];
-            r[ColAddress] = QStringLiteral("%1, Fő utca %2.").arg(towns[number % 8]).arg(number % 97 + 1);
-        }
-        r[ColOperator] = QString::number(11 + int(rng.bounded(4)));
-        r[ColDirection] = rng.bounded(2) ? QStringLiteral("Kimenö") : QStringLiteral("Bejövö");
-        r[ColPort] = QString::number(1 + int(rng.bounded(8)));
-        r[ColFile] = QStringLiteral("\\\\REC1\\D\\Drevan\\Voicelogs\\%1_%2.WAV")
-                         .arg(day.toString(QStringLiteral("yyyyMMdd")))
-                         .arg(i);
-        r.noRecording = rng.bounded(10) == 0;
-        store.append(r);
-    }
-    return store;
-}
-
-std::vector<exporting::ExportColumn> columns() {
-    const char* headers[] = {"",    "Dátum",  "Idő",   "Telefonszám", "Név",
-                             "Cím", "Kezelö", "Irány", "Port",        "Fájlnév"};
-    const int widths[] = {30, 90, 65, 100, 140, 218, 81, 90, 81, 71};
-    std::vector<exporting::ExportColumn> out;
-    for (int c = 0; c < ColumnCount; ++c) {
-        exporting::ExportColumn col;
-        col.header = QString::fromUtf8(headers[c]);
-        col.widthPx = widths[c];
-        col.hidden = c == ColFile;
-        out.push_back(col);
-    }
-    return out;
-}
-
 int runCase(int rows, Format format) {
     QElapsedTimer t;
     t.start();
-    const CallStore store = generate(rows);
+    const CallStore store = benchcalls::generate(rows);
     const std::vector<CallStore::RowId> visible = store.idsInOrder();
     const qint64 buildMs = t.elapsed();
     const long listKiB = statusKiB("VmRSS:");
-    const exporting::CallListTable table(store, visible, columns(), 21);
+    const exporting::CallListTable table(store, visible, benchcalls::columns(), 21);
     // An .xls holds 65 535 rows: the user's choice "the first 65 535 rows".
     const exporting::FirstRows limited(table, exporting::maxDataRows(format));
     QTemporaryDir dir;

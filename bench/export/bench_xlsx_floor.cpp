@@ -1,16 +1,24 @@
-// What libxlsxwriter itself needs for a call list's worth of cells: a workbook in its
-// constant-memory mode, one sheet, ROWS rows of nine texts of a call list's lengths
-// (Hungarian letters included; the time and the recording's name differ from row to row,
-// as they do in a list, so that deflate sees as much sameness as it would there), one
-// format. Nothing of this program runs, so the time is the library's floor for the .xlsx
-// export.
+// What libxlsxwriter itself needs for the call list bench_export writes: the same rows
+// (BenchCalls.h), converted to UTF-8 before the clock starts, written to a workbook set up
+// as the export sets it up (constant-memory mode, the sheet, columns, six formats, red
+// rows). Only library calls are timed, so the time is the floor of the .xlsx export; with
+// `fast` the workbook is packed at the export's deflate level (FastDeflate.h), without it
+// at the library's own.
 //
-//   bench_xlsx_floor [ROWS]      (default 1000000)
+//   bench_xlsx_floor [ROWS] [fast]      (default 1000000 rows)
+#include "BenchCalls.h"
+
+#include "export/FastDeflate.h"
+
+#include <QByteArray>
+
 #include <xlsxwriter.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -33,38 +41,93 @@ double cpuSeconds() {
 
 int main(int argc, char** argv) {
     const long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
-    char time[16];
-    char file[96];
-    const char* cells[9] = {
-        "2026. 12. 13.", time, "06305654227", "Bükki Erdész Kft.", "Győr, Szent István út 115.", "11",
-        "Kimenö",        "5",  file};
+    const bool fast = argc > 2 && std::strcmp(argv[2], "fast") == 0;
+    using namespace drevan::calls;
+    const CallStore store = benchcalls::generate(int(rows));
+    const std::vector<CallStore::RowId> ids = store.idsInOrder();
+    const std::vector<drevan::exporting::ExportColumn> columns = benchcalls::columns();
+    constexpr int kFirst = 1; // the list's empty first column is not exported
+    constexpr int kCols = ColumnCount - kFirst;
+
+    // Every cell's UTF-8 text, each distinct text of a pooled column once.
+    std::vector<std::vector<QByteArray>> pools(ColumnCount);
+    std::vector<QByteArray> unique;
+    unique.reserve(size_t(rows));
+    std::vector<const char*> cells(static_cast<size_t>(rows) * kCols);
+    std::vector<char> red(static_cast<size_t>(rows));
+    for (long r = 0; r < rows; ++r) {
+        const CallStore::RowId id = ids[size_t(r)];
+        red[size_t(r)] = store.noRecording(id);
+        for (int c = kFirst; c < ColumnCount; ++c) {
+            const qint64 key = c < ColFile ? qint64(store.cellId(id, c)) : -1;
+            const QByteArray* text;
+            if (key < 0) {
+                unique.push_back(store.text(id, c).toUtf8());
+                text = &unique.back();
+            } else {
+                std::vector<QByteArray>& pool = pools[size_t(c)];
+                if (size_t(key) >= pool.size()) pool.resize(size_t(key) + 1);
+                if (pool[size_t(key)].isNull()) pool[size_t(key)] = store.text(id, c).toUtf8();
+                text = &pool[size_t(key)];
+            }
+            cells[size_t(r) * kCols + size_t(c - kFirst)] = text->constData();
+        }
+    }
+
     char path[] = "/tmp/xlsx-floor-XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0) return 1;
     close(fd);
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    options.use_zip64 = LXW_TRUE;
     const double wall0 = seconds();
     const double cpu0 = cpuSeconds();
+    std::optional<drevan::exporting::FastDeflateScope> level1;
+    if (fast) level1.emplace();
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.use_zip64 = rows > 500000 ? LXW_TRUE : LXW_FALSE;
     lxw_workbook* book = workbook_new_opt(path, &options);
     if (!book) return 1;
     lxw_worksheet* sheet = workbook_add_worksheet(book, "Drevan Híváslista");
-    lxw_format* format = workbook_add_format(book);
-    format_set_font_name(format, "Arial");
-    for (long r = 0; r < rows; ++r) {
-        const long s = (r * 7919) % 86400;
-        std::snprintf(time, sizeof time, "%02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
-        std::snprintf(file, sizeof file,
-                      "\\\\REC1\\D\\Drevan\\Voicelogs\\S%ld_20261213_%02ld%02ld%02ld_%ld.wav", r % 8 + 1,
-                      s / 3600, s / 60 % 60, s % 60, r + 1);
-        for (int c = 0; c < 9; ++c)
-            if (worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), cells[c], format) != LXW_NO_ERROR)
-                return 1;
+    worksheet_activate(sheet);
+    worksheet_gridlines(sheet, LXW_SHOW_SCREEN_GRIDLINES);
+    lxw_format* formats[2];
+    for (int r = 0; r < 2; ++r) {
+        formats[r] = workbook_add_format(book);
+        format_set_font_name(formats[r], "Arial");
+        format_set_font_size(formats[r], 10);
+        if (r) format_set_font_color(formats[r], LXW_COLOR_RED);
+        format_set_align(formats[r], LXW_ALIGN_LEFT);
     }
+    for (int c = 0; c < kCols; ++c) {
+        lxw_row_col_options hidden{};
+        hidden.hidden = columns[size_t(c + kFirst)].hidden;
+        worksheet_set_column_opt(sheet, lxw_col_t(c), lxw_col_t(c),
+                                 (columns[size_t(c + kFirst)].widthPx - 5) / 7.0, nullptr, &hidden);
+    }
+    worksheet_set_default_row(sheet, 21 * 0.75, LXW_FALSE);
+    for (int c = 0; c < kCols; ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c),
+                               columns[size_t(c + kFirst)].header.toUtf8().constData(), formats[0]);
+    for (long r = 0; r < rows; ++r)
+        for (int c = 0; c < kCols; ++c) {
+            const char* text = cells[size_t(r) * kCols + size_t(c)];
+            if (!*text) continue;
+            if (worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), text,
+                                       formats[int(red[size_t(r)])]) != LXW_NO_ERROR)
+                return 1;
+        }
     if (workbook_close(book) != LXW_NO_ERROR) return 1;
-    std::printf("libxlsxwriter alone, %ld rows x 9 texts: %.2f s wall, %.2f s CPU\n", rows, seconds() - wall0,
-                cpuSeconds() - cpu0);
+    level1.reset();
+    const double wall = seconds() - wall0;
+    const double cpu = cpuSeconds() - cpu0;
+    FILE* made = std::fopen(path, "rb");
+    long size = -1;
+    if (made && std::fseek(made, 0, SEEK_END) == 0) size = std::ftell(made);
+    if (made) std::fclose(made);
+    std::printf(
+        "libxlsxwriter alone, %ld rows of bench_export's list, deflate at %s: %.2f s wall, %.2f s CPU, "
+        "file %.1f MiB\n",
+        rows, fast ? "level 1" : "the library's level", wall, cpu, size / 1048576.0);
     std::remove(path);
     return 0;
 }
