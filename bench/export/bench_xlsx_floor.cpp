@@ -1,11 +1,12 @@
 // What libxlsxwriter itself needs for the call list bench_export writes: the same rows
 // (BenchCalls.h), converted to UTF-8 before the clock starts, written to a workbook set up
 // as the export sets it up (constant-memory mode, the sheet, columns, six formats, red
-// rows). Only library calls are timed, so the time is the floor of the .xlsx export; with
-// `fast` the workbook is packed at the export's deflate level (FastDeflate.h), without it
-// at the library's own.
+// rows). Only library calls are timed, so the time is the floor of the .xlsx export. With
+// `level1` the workbook is packed at the export's deflate level (FastDeflate.h), without
+// it at the library's own; with `rowbuffer` the rows go to the library's temporary file
+// through the export's 1 MiB stdio buffer instead of the default 4 KiB one.
 //
-//   bench_xlsx_floor [ROWS] [fast]      (default 1000000 rows)
+//   bench_xlsx_floor [ROWS] [level1] [rowbuffer]      (default 1000000 rows)
 #include "BenchCalls.h"
 
 #include "export/FastDeflate.h"
@@ -41,7 +42,12 @@ double cpuSeconds() {
 
 int main(int argc, char** argv) {
     const long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
-    const bool fast = argc > 2 && std::strcmp(argv[2], "fast") == 0;
+    bool fast = false;
+    bool rowBuffer = false;
+    for (int i = 2; i < argc; ++i) {
+        fast = fast || std::strcmp(argv[i], "level1") == 0;
+        rowBuffer = rowBuffer || std::strcmp(argv[i], "rowbuffer") == 0;
+    }
     using namespace drevan::calls;
     const CallStore store = benchcalls::generate(int(rows));
     const std::vector<CallStore::RowId> ids = store.idsInOrder();
@@ -88,6 +94,8 @@ int main(int argc, char** argv) {
     lxw_workbook* book = workbook_new_opt(path, &options);
     if (!book) return 1;
     lxw_worksheet* sheet = workbook_add_worksheet(book, "Drevan Híváslista");
+    static char buffer[1 << 20];
+    if (rowBuffer) setvbuf(sheet->optimize_tmpfile, buffer, _IOFBF, sizeof buffer);
     worksheet_activate(sheet);
     worksheet_gridlines(sheet, LXW_SHOW_SCREEN_GRIDLINES);
     lxw_format* formats[2];

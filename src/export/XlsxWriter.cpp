@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -47,6 +49,7 @@ Status writeXlsx(const ExportTable& table, QIODevice& out, const XlsxOptions& op
     const QByteArray path = QFile::encodeName(tmp.filePath(QStringLiteral("book.xlsx")));
     QByteArray tmpdir = QFile::encodeName(tmp.path());
 
+    std::vector<char> rowBuffer(size_t(1) << 20); // outlives the workbook, whose stream uses it
     lxw_workbook_options wbOptions{};
     wbOptions.constant_memory = LXW_TRUE;
     wbOptions.tmpdir = tmpdir.data();
@@ -56,6 +59,10 @@ Status writeXlsx(const ExportTable& table, QIODevice& out, const XlsxOptions& op
     lxw_worksheet* sheet =
         workbook_add_worksheet(book.get(), options.sheetName.left(31).toUtf8().constData());
     if (!sheet) return Failure{QStringLiteral("The sheet could not be added.")};
+    // In constant-memory mode the rows go to a temporary file through stdio's 4 KiB buffer:
+    // a system call every 4 KiB, 150 000 of them for a million rows. A bigger buffer, set
+    // before the first row is written, as the stream allows.
+    if (sheet->optimize_tmpfile) setvbuf(sheet->optimize_tmpfile, rowBuffer.data(), _IOFBF, rowBuffer.size());
     worksheet_activate(sheet);
     worksheet_gridlines(sheet, LXW_SHOW_SCREEN_GRIDLINES);
 
@@ -85,35 +92,44 @@ Status writeXlsx(const ExportTable& table, QIODevice& out, const XlsxOptions& op
     }
     worksheet_set_default_row(sheet, std::max(1, table.rowHeightPx()) * 0.75, LXW_FALSE);
 
-    // Each distinct text of a column is converted once.
-    struct Utf8Cache {
-        std::vector<QByteArray> text;
-        std::vector<char> known;
+    // Each distinct text of a column is converted once, into one buffer per column (offsets,
+    // not pointers: the buffer grows); other texts go through one reused buffer.
+    struct Utf8Column {
+        QByteArray text;                 // the column's distinct texts, each ended by a NUL
+        std::vector<qsizetype> offsetOf; // by the table's cell key; -1: not converted yet
     };
-    std::vector<Utf8Cache> caches(static_cast<size_t>(cols));
+    std::vector<Utf8Column> known(static_cast<size_t>(cols));
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     QByteArray scratch;
-    auto utf8Of = [&](qsizetype r, int c) -> const QByteArray& {
-        if (r == 0) return scratch = cappedCellText(headers[size_t(c)]).toUtf8();
-        const qint64 key = table.cellKey(r - 1, first + c);
-        if (key < 0) return scratch = cappedCellText(table.cell(r - 1, first + c)).toUtf8();
-        Utf8Cache& cache = caches[size_t(c)];
-        if (size_t(key) >= cache.known.size()) {
-            cache.known.resize(size_t(key) + 1, 0);
-            cache.text.resize(size_t(key) + 1);
+    auto encode = [&](QByteArray& into, const QString& text) {
+        const QString capped = cappedCellText(text);
+        const qsizetype at = into.size();
+        into.resize(at + encoder.requiredSpace(capped.size()) + 1);
+        char* end = encoder.appendToBuffer(into.data() + at, capped);
+        *end = 0;
+        into.resize(end + 1 - into.constData());
+        return at;
+    };
+    auto utf8Of = [&](qsizetype r, int c) -> const char* {
+        const qint64 key = r == 0 ? -1 : table.cellKey(r - 1, first + c);
+        if (key < 0) {
+            scratch.truncate(0);
+            encode(scratch, r == 0 ? headers[size_t(c)] : table.cell(r - 1, first + c));
+            return scratch.constData();
         }
-        if (!cache.known[size_t(key)]) {
-            cache.text[size_t(key)] = cappedCellText(table.cell(r - 1, first + c)).toUtf8();
-            cache.known[size_t(key)] = 1;
-        }
-        return cache.text[size_t(key)];
+        Utf8Column& column = known[size_t(c)];
+        if (size_t(key) >= column.offsetOf.size()) column.offsetOf.resize(size_t(key) + 1, -1);
+        qsizetype& offset = column.offsetOf[size_t(key)];
+        if (offset < 0) offset = encode(column.text, table.cell(r - 1, first + c));
+        return column.text.constData() + offset;
     };
     for (qsizetype r = 0; r <= rows; ++r) {
-        const bool red = r > 0 && table.rowMarked(r - 1);
+        lxw_format* const* rowFormats = formats[r > 0 && table.rowMarked(r - 1) ? 1 : 0];
         for (int c = 0; c < cols; ++c) {
-            const QByteArray& utf8 = utf8Of(r, c);
-            if (utf8.isEmpty()) continue; // an empty cell, as the list shows it
-            const lxw_error e = worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), utf8.constData(),
-                                                       formats[red ? 1 : 0][alignOf[size_t(c)]]);
+            const char* utf8 = utf8Of(r, c);
+            if (!*utf8) continue; // an empty cell, as the list shows it
+            const lxw_error e = worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), utf8,
+                                                       rowFormats[alignOf[size_t(c)]]);
             if (e != LXW_NO_ERROR) return Failure{libraryError(e)};
         }
     }

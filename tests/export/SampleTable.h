@@ -4,6 +4,9 @@
 #include "export/ExportTable.h"
 
 #include <QStringList>
+
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace drevan::exporting {
@@ -37,10 +40,27 @@ class SampleTable : public ExportTable {
     QString cell(qsizetype row, int column) const override { return rows[size_t(row)].value(column); }
     bool rowMarked(qsizetype row) const override { return marked[size_t(row)]; }
     int rowHeightPx() const override { return 21; }
+    qint64 cellKey(qsizetype row, int column) const override {
+        return keys.empty() ? -1 : keys[size_t(row)][size_t(column)];
+    }
+    // Equal texts of a column share a key from now on, as the call list's pooled columns do
+    // (the last column excepted), numbered in an order of their own.
+    void shareKeys() {
+        keys.assign(rows.size(), std::vector<qint64>(10, -1));
+        for (int c = 1; c < 9; ++c) {
+            QStringList distinct;
+            for (const QStringList& r : rows)
+                if (!distinct.contains(r.value(c))) distinct << r.value(c);
+            std::sort(distinct.begin(), distinct.end(), std::greater<>());
+            for (size_t r = 0; r < rows.size(); ++r)
+                keys[r][size_t(c)] = distinct.indexOf(rows[r].value(c));
+        }
+    }
 
     std::vector<ExportColumn> columns;
     std::vector<QStringList> rows;
     std::vector<bool> marked;
+    std::vector<std::vector<qint64>> keys; // by row and column; empty: no keys
 };
 
 // Many rows of generated calls; `count` rows, every tenth one red.

@@ -251,11 +251,15 @@ void TestExport::xlsxReadBack_data() {
     QTest::newRow("calls") << 0;
     QTest::newRow("awkward texts") << 1;
     QTest::newRow("header only") << 2;
+    QTest::newRow("calls, equal texts sharing a key") << 3;
 }
 
 void TestExport::xlsxReadBack() {
     QFETCH(int, kind);
-    const SampleTable table = kind == 0 ? generatedCalls(300) : kind == 1 ? awkwardTexts() : SampleTable();
+    SampleTable table = kind == 0 || kind == 3 ? generatedCalls(300)
+                        : kind == 1            ? awkwardTexts()
+                                               : SampleTable();
+    if (kind == 3) table.shareKeys();
     QTemporaryDir dir;
     const QString path = writeFile(dir, QStringLiteral("Drevan híváslista.xlsx"), Format::Xlsx, table);
     QVERIFY(!path.isEmpty());
