@@ -133,9 +133,10 @@ int main(int argc, char** argv) {
     if (made && std::fseek(made, 0, SEEK_END) == 0) size = std::ftell(made);
     if (made) std::fclose(made);
     std::printf(
-        "libxlsxwriter alone, %ld rows of bench_export's list, deflate at %s: %.2f s wall, %.2f s CPU, "
-        "file %.1f MiB\n",
-        rows, fast ? "level 1" : "the library's level", wall, cpu, size / 1048576.0);
+        "libxlsxwriter alone, %ld rows of bench_export's list, deflate at %s, %s row buffer: %.2f s wall, "
+        "%.2f s CPU, file %.1f MiB\n",
+        rows, fast ? "level 1" : "the library's level", rowBuffer ? "1 MiB" : "4 KiB", wall, cpu,
+        size / 1048576.0);
     std::remove(path);
     return 0;
 }
