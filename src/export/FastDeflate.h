@@ -1,8 +1,8 @@
 #pragma once
 // A faster deflate level for the .xlsx workbook. libxlsxwriter packs its parts through the
-// system's minizip at zlib's default level and offers no setting for it; at a million rows
-// deflate is half the export's time, and level 1 takes about a third less for a file a
-// third larger. FastDeflate.cpp therefore defines the one minizip entry point the library
+// system's minizip at zlib's default level and offers no setting for it; deflate was half
+// the export's time, and level 1 cuts the whole export by about a third for a file about
+// 30 % larger. FastDeflate.cpp therefore defines the one minizip entry point the library
 // calls and forwards to the real one, lowering the level only while a FastDeflateScope is
 // alive on the calling thread: every other zip written in the process keeps its level.
 namespace drevan::exporting {
