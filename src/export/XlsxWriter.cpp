@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
@@ -99,15 +98,10 @@ Status writeXlsx(const ExportTable& table, QIODevice& out, const XlsxOptions& op
         std::vector<qsizetype> offsetOf; // by the table's cell key; -1: not converted yet
     };
     std::vector<Utf8Column> known(static_cast<size_t>(cols));
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     QByteArray scratch;
     auto encode = [&](QByteArray& into, const QString& text) {
-        const QString capped = cappedCellText(text);
         const qsizetype at = into.size();
-        into.resize(at + encoder.requiredSpace(capped.size()) + 1);
-        char* end = encoder.appendToBuffer(into.data() + at, capped);
-        *end = 0;
-        into.resize(end + 1 - into.constData());
+        into.append(cappedCellText(text).toUtf8()).append('\0');
         return at;
     };
     auto utf8Of = [&](qsizetype r, int c) -> const char* {
