@@ -13,6 +13,7 @@ void StringPool::clear() {
     m_slots.assign(16, Slot{});
     m_values.emplace_back();
     m_last = 0;
+    m_lastPacked = 0;
 }
 
 void StringPool::grow() {
@@ -28,21 +29,67 @@ void StringPool::grow() {
     m_slots.swap(slots);
 }
 
+// Up to eight units from 1 to 0x7F as the bytes of a number, first unit lowest, the rest
+// zero: two texts of this kind are the same exactly when their numbers are. 0 for any
+// other text.
+quint64 StringPool::pack(QStringView text) {
+    if (text.size() > 8) return 0;
+    const char16_t* units = text.utf16();
+    quint64 packed = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = units[i];
+        if (u == 0 || u >= 0x80) return 0;
+        packed |= quint64(u) << (8 * i);
+    }
+    return packed;
+}
+
+namespace {
+
+// A packed text's hash: its bits mixed so that the low ones, which pick the slot, depend on
+// every unit.
+quint32 packedHash(quint64 packed) {
+    packed ^= packed >> 33;
+    packed *= 0xff51afd7ed558ccdULL;
+    packed ^= packed >> 33;
+    packed *= 0xc4ceb9fe1a85ec53ULL;
+    packed ^= packed >> 33;
+    return static_cast<quint32>(packed);
+}
+
+} // namespace
+
 quint32 StringPool::intern(QStringView text) {
     if (text.isEmpty()) return 0;
-    if (sameText(m_values[m_last], text)) return m_last;
-    const auto hash = static_cast<quint32>(qHash(text, size_t(0)));
+    const quint64 packed = pack(text);
     const size_t mask = m_slots.size() - 1;
-    size_t at = hash & mask;
-    for (; m_slots[at].id != 0; at = (at + 1) & mask) {
-        const Slot slot = m_slots[at];
-        if (slot.hash == hash && sameText(m_values[slot.id - 1], text)) return m_last = slot.id - 1;
+    size_t at = 0;
+    quint32 hash = 0;
+    if (packed != 0) {
+        if (packed == m_lastPacked) return m_last;
+        hash = packedHash(packed);
+        for (at = hash & mask; m_slots[at].id != 0; at = (at + 1) & mask)
+            if (m_slots[at].packed == packed) {
+                m_lastPacked = packed;
+                return m_last = m_slots[at].id - 1;
+            }
+    } else {
+        if (m_lastPacked == 0 && sameText(m_values[m_last], text)) return m_last;
+        hash = static_cast<quint32>(qHash(text, size_t(0)));
+        for (at = hash & mask; m_slots[at].id != 0; at = (at + 1) & mask) {
+            const Slot& slot = m_slots[at];
+            if (slot.packed == 0 && slot.hash == hash && sameText(m_values[slot.id - 1], text)) {
+                m_lastPacked = 0;
+                return m_last = slot.id - 1;
+            }
+        }
     }
     // Only a new text is stored; the table is kept at most half full.
     const auto id = static_cast<quint32>(m_values.size());
     m_values.push_back(text.toString());
-    m_slots[at] = {hash, id + 1};
+    m_slots[at] = {packed, hash, id + 1};
     if (2 * m_values.size() > m_slots.size()) grow();
+    m_lastPacked = packed;
     return m_last = id;
 }
 

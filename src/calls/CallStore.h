@@ -65,14 +65,20 @@ class StringPool {
     // with their hashes beside them, and the id given last, which a record file's calls
     // share for their date, answer most look-ups without touching another text.
     // A slot holds the id's hash beside it: a look-up that meets another text's slot
-    // moves on without fetching that text.
+    // moves on without fetching that text. A short ASCII text (a time of day, a port) is
+    // also held in the slot itself, so that finding it costs one fetch from memory
+    // instead of three (slot, string, its units): tens of thousands of distinct times
+    // are far more than the caches hold.
     struct Slot {
+        quint64 packed = 0; // the text's units as bytes, see pack(); 0: not packed
         quint32 hash = 0;
         quint32 id = 0; // id + 1; 0: empty
     };
+    static quint64 pack(QStringView text);
     std::vector<QString> m_values;
     std::vector<Slot> m_slots;
     quint32 m_last = 0;
+    quint64 m_lastPacked = 0; // the packed text of m_last; 0: not packed (or the empty text)
 };
 
 class CallStore {

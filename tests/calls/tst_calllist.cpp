@@ -68,6 +68,8 @@ class TestCallList : public QObject {
     void init() { Clock::setFixed(QDateTime(QDate(2024, 3, 10), QTime(12, 0))); }
     void cleanup() { Clock::clearFixed(); }
     void poolKeepsEveryText();
+    void poolTellsTextsApart_data();
+    void poolTellsTextsApart();
     void modelShape();
     void buildFiltersAndCounts();
     void filterChoices();
@@ -113,6 +115,45 @@ void TestCallList::poolKeepsEveryText() {
     pool.clear();
     QCOMPARE(pool.size(), quint32(1));
     QCOMPARE(pool.intern(texts[3]), quint32(1));
+}
+
+void TestCallList::poolTellsTextsApart_data() {
+    // Pairs of distinct texts that a pool keeping short texts in a compact form could mix
+    // up: the same first eight units, a unit outside ASCII against the ASCII one it would
+    // become if cut to seven bits, an embedded zero unit, trailing blanks, letter case.
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::newRow("times") << QStringLiteral("07:02:47") << QStringLiteral("07:02:48");
+    QTest::newRow("eight and nine units") << QStringLiteral("12345678") << QStringLiteral("123456789");
+    QTest::newRow("nine units, last differs") << QStringLiteral("123456789") << QStringLiteral("123456780");
+    QTest::newRow("long, last differs") << QStringLiteral("0662013354") << QStringLiteral("0662013355");
+    QTest::newRow("trailing blank") << QStringLiteral("abc") << QStringLiteral("abc ");
+    QTest::newRow("embedded zero") << QStringLiteral("abc") << QString::fromUtf16(u"abc\0", 4);
+    QTest::newRow("zero inside") << QString::fromUtf16(u"a\0b", 3) << QStringLiteral("ab");
+    QTest::newRow("letter case") << QStringLiteral("port1") << QStringLiteral("Port1");
+    QTest::newRow("accented against 7 bits") << QStringLiteral("\u00E9") << QStringLiteral("i");
+    QTest::newRow("accented words") << QStringLiteral("Bejövö") << QStringLiteral("Bejovo");
+    QTest::newRow("wide unit against its low byte") << QStringLiteral("\u0131") << QStringLiteral("1");
+}
+
+void TestCallList::poolTellsTextsApart() {
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    StringPool pool;
+    const quint32 other = pool.intern(QStringLiteral("x")); // the last text is neither
+    const quint32 idA = pool.intern(a);
+    const quint32 idB = pool.intern(b);
+    QVERIFY(idA != idB);
+    QVERIFY(idA != other && idB != other);
+    // Each again, right after the other and right after itself.
+    QCOMPARE(pool.intern(a), idA);
+    QCOMPARE(pool.intern(a), idA);
+    QCOMPARE(pool.intern(b), idB);
+    QCOMPARE(pool.intern(QStringLiteral("x")), other);
+    QCOMPARE(pool.intern(b), idB);
+    QCOMPARE(pool.at(idA), a);
+    QCOMPARE(pool.at(idB), b);
+    QCOMPARE(pool.size(), quint32(4));
 }
 
 void TestCallList::modelShape() {
