@@ -331,16 +331,16 @@ std::optional<QStringList> LocalSearch(const FPathList& paths, const LocalSearch
         if (!error.isEmpty()) tell(QStringLiteral("Cannot open folder \"%1\". %2").arg(folder, error));
     };
 
-    // The recordings folders (a file per call) are listed and put in name order on a
-    // second core while this one lists and reads the record files. Nothing of it is told
-    // or used before its turn: its problems are told after the record folders', and the
-    // record files' after them, as when the steps ran one after the other.
+    // The recordings folders (a file per call) are listed, put in name order and made
+    // the reply's paths on other cores, a thread per folder, while this one lists and
+    // reads the record files. Nothing of it is told or used before its turn: its problems
+    // are told after the record folders', and the record files' after them, as when the
+    // steps ran one after the other.
     struct Listing {
         QString folder; // Windows form, as told
         QString location;
         QString native;
-        FolderNames found;
-        NameOrder order;
+        QStringList paths;
         QString error;
     };
     std::vector<Listing> listings;
@@ -352,13 +352,20 @@ std::optional<QStringList> LocalSearch(const FPathList& paths, const LocalSearch
         listings.push_back(std::move(l));
     }
     // A recording is only ever named: size and time would cost a stat and a time-zone
-    // conversion per file, most of listing a recordings folder.
-    std::jthread lister([&listings] {
-        for (Listing& l : listings) {
-            l.found = matchingNames(l.native, recordingFileMask(), &l.error);
-            l.order = sortNames(l.found);
-        }
-    });
+    // conversion per file, most of listing a recordings folder. The paths are made in
+    // blocks of a few thousand: the list build frees them in this order, and each block
+    // goes as soon as its last path has been stored.
+    std::vector<std::jthread> listers;
+    listers.reserve(listings.size());
+    for (Listing& l : listings)
+        listers.emplace_back([&l] {
+            const FolderNames found = matchingNames(l.native, recordingFileMask(), &l.error);
+            const NameOrder order = sortNames(found);
+            l.paths.reserve(qsizetype(order.keys.size()));
+            TextArena arena(1 << 16);
+            namesInOrder(found, order, l.location, arena,
+                         [&l](QString&& name, quint32) { l.paths.append(std::move(name)); });
+        });
 
     LocalSearchResults results;
     for (const QString& folder : recordFolders(paths)) {
@@ -399,10 +406,11 @@ std::optional<QStringList> LocalSearch(const FPathList& paths, const LocalSearch
         dataLines += appendRecordFileLines(read.bytes, suffix, reply);
     }
 
-    lister.join();
+    for (std::jthread& lister : listers)
+        lister.join();
     qsizetype recordings = 0;
     for (const Listing& l : listings) {
-        recordings += qsizetype(l.order.keys.size());
+        recordings += l.paths.size();
         tellFolder(l.folder, l.error);
     }
     if (!breathe(hooks)) return std::nullopt;
@@ -422,12 +430,8 @@ std::optional<QStringList> LocalSearch(const FPathList& paths, const LocalSearch
     // Straight to the reply, as the file-found event's list for this mask would go.
     reply.reserve(reply.size() + 2 + recordings);
     reply << QStringLiteral("wavs") << QString::number(recordings);
-    // Blocks of a few thousand paths: the list build frees the paths in this order, and
-    // each block goes as soon as its last path has been stored.
-    TextArena arena(1 << 16);
     for (Listing& l : listings) {
-        namesInOrder(l.found, l.order, l.location, arena,
-                     [&](QString&& name, quint32) { reply.append(std::move(name)); });
+        reply.append(std::move(l.paths));
         l = Listing();
     }
     return reply;
