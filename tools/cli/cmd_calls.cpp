@@ -28,10 +28,13 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace drevan;
@@ -277,8 +280,9 @@ int runCalls(const QStringList& args, const std::function<void(const CallList&)>
         if (printInstead) {
             printInstead(list);
         } else {
-            // A million rows: encoded straight into one output buffer. A column's distinct
-            // texts are few against the rows, so each is encoded once, when first printed.
+            // A million rows: each column's distinct texts (few against the rows) encoded
+            // once, and the rows made of their bytes in chunks, two chunks at a time on two
+            // cores, written in their order.
             cli::Utf8Writer out(stdout);
             for (int c = ColDate; c <= ColFile; ++c) {
                 if (c > ColDate) out.byte('\t');
@@ -289,37 +293,70 @@ int runCalls(const QStringList& args, const std::function<void(const CallList&)>
             // Per column: the texts' bytes end to end, and per pool id where its bytes lie.
             struct Encoded {
                 std::string bytes;
-                std::vector<std::pair<std::uint32_t, std::uint32_t>> span; // offset, length + 1; 0: not yet
+                std::vector<std::pair<std::uint32_t, std::uint32_t>> span; // offset, length
+                size_t longest = 0;
             };
             std::array<Encoded, ColFile - ColDate> encoded;
-            for (int c = ColDate; c < ColFile; ++c)
-                encoded[size_t(c - ColDate)].span.assign(store.pool(c).size(), {0, 0});
-            auto pooledCell = [&](int c, quint32 id) {
+            size_t pooledLongest = 0; // the most bytes the pooled cells of a row can take
+            for (int c = ColDate; c < ColFile; ++c) {
                 Encoded& e = encoded[size_t(c - ColDate)];
-                auto& span = e.span[id];
-                if (span.second == 0) {
-                    const QString& text = store.pool(c).at(id);
+                const StringPool& pool = store.pool(c);
+                e.span.resize(pool.size());
+                for (quint32 id = 0; id < pool.size(); ++id) {
+                    const QString& text = pool.at(id);
                     const size_t from = e.bytes.size();
                     e.bytes.resize(from + size_t(text.size()) * 3);
                     const char* stop = cli::Utf8Writer::encodeCell(text, e.bytes.data() + from);
                     e.bytes.resize(size_t(stop - e.bytes.data()));
-                    span = {std::uint32_t(from), std::uint32_t(e.bytes.size() - from) + 1};
+                    e.span[id] = {std::uint32_t(from), std::uint32_t(e.bytes.size() - from)};
+                    e.longest = std::max(e.longest, e.bytes.size() - from);
                 }
-                out.bytes(e.bytes.data() + span.first, span.second - 1);
-            };
+                pooledLongest += e.longest + 1;
+            }
             const QString noRecording = QStringLiteral("nincs felvétel");
-            for (int r = 0; r < model->rowCount(); ++r) {
-                const CallStore::RowId id = model->idAt(r);
-                for (int c = ColDate; c < ColFile; ++c) {
-                    pooledCell(c, store.cellId(id, c));
-                    out.byte('\t');
+            // Rows [from, to) as printed lines, at the start of `chunk`, which keeps its size
+            // for the next rows; returns how many bytes they took.
+            auto encodeRows = [&](int from, int to, std::string& chunk) {
+                size_t used = 0;
+                for (int r = from; r < to; ++r) {
+                    const CallStore::RowId id = model->idAt(r);
+                    const QStringView file = store.file(id);
+                    const size_t most =
+                        pooledLongest + size_t(file.size()) * 3 + 2 + size_t(noRecording.size()) * 3;
+                    if (chunk.size() - used < most) chunk.resize(std::max(2 * chunk.size(), used + most));
+                    char* p = chunk.data() + used;
+                    for (int c = ColDate; c < ColFile; ++c) {
+                        const Encoded& e = encoded[size_t(c - ColDate)];
+                        const auto [offset, length] = e.span[store.cellId(id, c)];
+                        std::memcpy(p, e.bytes.data() + offset, length);
+                        p += length;
+                        *p++ = '\t';
+                    }
+                    p = cli::Utf8Writer::encodeCell(file, p);
+                    if (store.noRecording(id)) {
+                        *p++ = '\t';
+                        p = cli::Utf8Writer::encodeCell(noRecording, p);
+                    }
+                    *p++ = '\n';
+                    used = size_t(p - chunk.data());
                 }
-                out.cell(store.file(id));
-                if (store.noRecording(id)) {
-                    out.byte('\t');
-                    out.cell(noRecording);
+                return used;
+            };
+            constexpr int kChunkRows = 1 << 15;
+            std::array<std::string, 2> chunks;
+            const int rows = model->rowCount();
+            for (int from = 0; from < rows; from += 2 * kChunkRows) {
+                const int mid = std::min(rows, from + kChunkRows);
+                const int to = std::min(rows, mid + kChunkRows);
+                size_t secondBytes = 0;
+                std::jthread second;
+                if (mid < to)
+                    second = std::jthread([&, mid, to] { secondBytes = encodeRows(mid, to, chunks[1]); });
+                out.bytes(chunks[0].data(), encodeRows(from, mid, chunks[0]));
+                if (second.joinable()) {
+                    second.join();
+                    out.bytes(chunks[1].data(), secondBytes);
                 }
-                out.byte('\n');
             }
             out.flush();
         }
