@@ -254,9 +254,10 @@ int runCalls(const QStringList& args, const std::function<void(const CallList&)>
         }
         HandOverSink sink(o.access);
         link::ReplyProcessor processor(sink);
-        processor.process(*reply);
-        // The lines live on in the hand-over lists; the reply's own list of them can go
-        // before the list is built.
+        // Handed over, not shared: a shared list would be copied whole, three million
+        // texts, at the first line the processor marks as handled. The lines live on in
+        // the hand-over lists; the reply's own list of them goes before the list is built.
+        processor.process(std::move(*reply));
         reply.reset();
 
         CallList list;
