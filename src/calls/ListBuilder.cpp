@@ -6,7 +6,9 @@
 
 #include "platform/LongSteps.h"
 
+#include <atomic>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace drevan::calls {
@@ -126,6 +128,93 @@ class RecordingIndex {
     size_t m_mask = 0;
 };
 
+// The record lines split, and each end line's recording key made, on a second core a
+// little ahead of the rows that use them: splitting is a third of a record's work and
+// needs nothing of the rows before it. The rows take the records in order, each once.
+class SplitAhead {
+  public:
+    struct Record {
+        RecordFields start;
+        RecordFields end;
+        QString key; // the end line's recording key; empty when the line names none
+        size_t hash = 0;
+    };
+
+    // The lines must stay in place, unchanged, up to the record being taken; the thread
+    // reads no line before its record's slot is free.
+    SplitAhead(const QString* starts, qsizetype startCount, const QString* ends, qsizetype endCount,
+               qsizetype records)
+        : m_ring(kSlots), m_thread([=, this] { run(starts, startCount, ends, endCount, records); }) {}
+    ~SplitAhead() {
+        // An aborted build leaves the thread waiting for a free slot: every slot is free now.
+        m_stop.store(true, std::memory_order_relaxed);
+        m_consumed.store(std::numeric_limits<qsizetype>::max(), std::memory_order_release);
+        m_consumed.notify_all();
+    }
+    SplitAhead(const SplitAhead&) = delete;
+    SplitAhead& operator=(const SplitAhead&) = delete;
+
+    // Record `r`, once it is ready.
+    const Record& take(qsizetype r) {
+        while (r >= m_ready) {
+            m_ready = m_produced.load(std::memory_order_acquire);
+            if (r >= m_ready) m_produced.wait(m_ready, std::memory_order_acquire);
+        }
+        return m_ring[static_cast<size_t>(r % kSlots)];
+    }
+    // Record `r` when it is ready already, else nothing.
+    const Record* peek(qsizetype r) {
+        if (r >= m_ready) m_ready = m_produced.load(std::memory_order_acquire);
+        return r < m_ready ? &m_ring[static_cast<size_t>(r % kSlots)] : nullptr;
+    }
+    // Record `r` (and every one before it) is no longer used: its slot may be refilled.
+    void done(qsizetype r) {
+        if ((r + 1) % kBatch != 0) return;
+        m_consumed.store(r + 1, std::memory_order_release);
+        m_consumed.notify_one();
+    }
+
+  private:
+    // Handed over in batches: waking the other side per record would cost more than
+    // splitting it.
+    static constexpr qsizetype kSlots = 1024;
+    static constexpr qsizetype kBatch = 64;
+
+    void run(const QString* starts, qsizetype startCount, const QString* ends, qsizetype endCount,
+             qsizetype records) {
+        qsizetype free = kSlots; // records below this have a free slot
+        for (qsizetype r = 0; r < records; ++r) {
+            while (r >= free) {
+                const qsizetype consumed = m_consumed.load(std::memory_order_acquire);
+                if (m_stop.load(std::memory_order_relaxed)) return;
+                free =
+                    consumed > std::numeric_limits<qsizetype>::max() - kSlots ? consumed : consumed + kSlots;
+                if (r >= free) m_consumed.wait(consumed, std::memory_order_acquire);
+            }
+            Record& record = m_ring[static_cast<size_t>(r % kSlots)];
+            splitRecordLine(r < startCount ? QStringView(starts[r]) : QStringView(), record.start);
+            splitRecordLine(r < endCount ? QStringView(ends[r]) : QStringView(), record.end);
+            record.key.resize(0);
+            record.hash = 0;
+            if (record.end.size() >= 5) {
+                appendNameKey(record.end[4], record.key);
+                record.hash = RecordingIndex::hashOf(record.key);
+            }
+            if ((r + 1) % kBatch == 0 || r + 1 == records) {
+                m_produced.store(r + 1, std::memory_order_release);
+                m_produced.notify_one();
+            }
+        }
+    }
+
+    std::vector<Record> m_ring;
+    std::atomic<qsizetype> m_produced{0};
+    std::atomic<qsizetype> m_consumed{0};
+    std::atomic<bool> m_stop{false};
+    qsizetype m_ready = 0; // records known to be ready (the taking side's own count)
+    std::jthread m_thread; // last: starts when the rest is ready, joined before it goes
+};
+
 } // namespace
 
 BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
@@ -203,25 +292,11 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
     std::vector<std::pair<quint32, quint32>> answers; // name and address ids
 
     const QString& unknown = unknownNumberText();
-    RecordFields start;
-    // The end line of the next record is read one step early, so that its recording's
-    // slot is on its way from memory while the current record is worked on. The keys
-    // are reused: no allocation per look-up.
-    RecordFields endFields[2];
-    QString endKeys[2];
-    size_t endHashes[2] = {};
-    auto readEnd = [&](qsizetype r) {
-        RecordFields& fields = endFields[r & 1];
-        QString& key = endKeys[r & 1];
-        splitRecordLine(r < lists.ends.size() ? QStringView(lists.ends[r]) : QStringView(), fields);
-        key.resize(0);
-        if (fields.size() >= 5) {
-            appendNameKey(fields[4], key);
-            endHashes[r & 1] = RecordingIndex::hashOf(key);
-            recordings.prefetch(endHashes[r & 1]);
-        }
-    };
-    readEnd(0);
+    // The lines are freed as their record is done with; the thread only reads lines of
+    // records not yet done.
+    QString* const starts = lists.starts.data();
+    QString* const ends = lists.ends.data();
+    SplitAhead ahead(starts, lists.starts.size(), ends, lists.ends.size(), records);
     for (qsizetype r = 0; r < records; ++r) {
         if ((r & 0xFF) == 0 && breather.due()) {
             if (progress) {
@@ -233,20 +308,25 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
         // The previous record's lines are no longer viewed: freed now, while they are
         // still in the cache, rather than a million of them at the end of the build.
         if (r > 0) {
-            if (r - 1 < lists.starts.size()) lists.starts[r - 1] = QString();
-            if (r - 1 < lists.ends.size()) lists.ends[r - 1] = QString();
+            if (r - 1 < lists.starts.size()) starts[r - 1] = QString();
+            if (r - 1 < lists.ends.size()) ends[r - 1] = QString();
+            ahead.done(r - 1);
         }
-        if (r + 1 < records) readEnd(r + 1);
+        const SplitAhead::Record& record = ahead.take(r);
+        // The next record's recording slot is fetched from memory while this one is
+        // worked on.
+        if (const SplitAhead::Record* next = ahead.peek(r + 1); next && next->end.size() >= 5)
+            recordings.prefetch(next->hash);
         bool malformed = false;
         CallStore::Row row;
-        splitRecordLine(r < lists.starts.size() ? QStringView(lists.starts[r]) : QStringView(), start);
+        const RecordFields& start = record.start;
         if (start.size() < 7) malformed = true;
         if (!start.isEmpty()) {
             row.cells[ColNumber - 1] = store.intern(ColNumber, fieldAt(start, 4).mid(3));
             row.cells[ColTime - 1] = store.intern(ColTime, fieldAt(start, 3));
             row.cells[ColDate - 1] = store.intern(ColDate, fieldAt(start, 6));
         }
-        const RecordFields& end = endFields[r & 1];
+        const RecordFields& end = record.end;
         if (end.size() < 5) malformed = true;
         QStringView port;
         if (!end.isEmpty()) {
@@ -276,7 +356,7 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
             continue;
         }
 
-        const qsizetype found = end.size() >= 5 ? recordings.find(endKeys[r & 1], endHashes[r & 1]) : -1;
+        const qsizetype found = end.size() >= 5 ? recordings.find(record.key, record.hash) : -1;
         if (found < 0) {
             row.fileLength = CallStore::kNoRecordingBit;
             ++result.missing;

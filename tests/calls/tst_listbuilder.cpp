@@ -73,6 +73,9 @@ class TestListBuilder : public QObject {
     void phoneBook();
     void nothingToList();
     void abortLeavesListAlone();
+    void longLists_data();
+    void longLists();
+    void abortAmidRows();
     void reload_data();
     void reload();
 };
@@ -390,6 +393,98 @@ void TestListBuilder::abortLeavesListAlone() {
         buildCalls(HandOver{{startLine("5")}, {endLine("1", "11", "a")}, {}}, env, previous);
     QCOMPARE(r.outcome, BuildResult::Aborted);
     QCOMPARE(breaths, 1);
+    QCOMPARE(previous.size(), qsizetype(1));
+}
+
+void TestListBuilder::longLists_data() {
+    // Lists long enough that the records are read ahead in many rounds, with counts on
+    // either side of the rounds' sizes, and halves of unequal length.
+    QTest::addColumn<int>("starts");
+    QTest::addColumn<int>("ends");
+    QTest::newRow("one") << 1 << 1;
+    QTest::newRow("63") << 63 << 63;
+    QTest::newRow("64") << 64 << 64;
+    QTest::newRow("65") << 65 << 65;
+    QTest::newRow("1023") << 1023 << 1023;
+    QTest::newRow("1024") << 1024 << 1024;
+    QTest::newRow("1025") << 1025 << 1025;
+    QTest::newRow("5000") << 5000 << 5000;
+    QTest::newRow("ends short") << 3000 << 2100;
+    QTest::newRow("starts short") << 1500 << 4100;
+}
+
+void TestListBuilder::longLists() {
+    QFETCH(int, starts);
+    QFETCH(int, ends);
+    // Record i: number i, time from i, incoming on port 1 + i % 8, recording "r<i>" for
+    // every third record only.
+    HandOver lists;
+    for (int i = 0; i < starts; ++i)
+        lists.starts << startLine(QString::number(i), QStringLiteral("2024. 03. 05."),
+                                  QStringLiteral("%1:%2:00")
+                                      .arg(i / 60 % 24, 2, 10, QLatin1Char('0'))
+                                      .arg(i % 60, 2, 10, QLatin1Char('0')));
+    for (int i = 0; i < ends; ++i) {
+        lists.ends << endLine(QString::number(1 + i % 8), QStringLiteral("11"), QStringLiteral("R%1").arg(i));
+        if (i % 3 == 0) lists.audioFiles << QStringLiteral("C:\\v\\r%1.wav").arg(i);
+    }
+    const Built b = build(std::move(lists), BuildEnv{});
+    const int records = std::max(starts, ends);
+    QCOMPARE(b.result.outcome, BuildResult::Built);
+    QCOMPARE(b.result.rows, records);
+    QCOMPARE(int(b.ids.size()), records);
+    int missing = 0;
+    for (int i = 0; i < records; ++i) {
+        if (i < starts) {
+            QCOMPARE(b.text(i, ColNumber), QString::number(i));
+            QCOMPARE(b.text(i, ColTime), QStringLiteral("%1:%2:00")
+                                             .arg(i / 60 % 24, 2, 10, QLatin1Char('0'))
+                                             .arg(i % 60, 2, 10, QLatin1Char('0')));
+        } else {
+            QVERIFY(b.text(i, ColNumber).isEmpty());
+        }
+        if (i < ends) {
+            QCOMPARE(b.text(i, ColPort), QString::number(1 + i % 8));
+            QCOMPARE(b.text(i, ColDirection), incomingText());
+        } else {
+            QVERIFY(b.text(i, ColPort).isEmpty());
+        }
+        const bool recorded = i < ends && i % 3 == 0;
+        QCOMPARE(b.red(i), !recorded);
+        QCOMPARE(b.text(i, ColFile), recorded ? QStringLiteral("C:\\v\\r%1.wav").arg(i) : QString());
+        missing += recorded ? 0 : 1;
+    }
+    QCOMPARE(b.result.missing, missing);
+    QCOMPARE(b.result.malformed, records - std::min(starts, ends));
+}
+
+void TestListBuilder::abortAmidRows() {
+    // The window closes while the rows are made, with thousands of records still unread:
+    // the build stops at that breath and leaves the list as it was.
+    HandOver lists;
+    for (int i = 0; i < 20000; ++i) {
+        lists.starts << startLine(QString::number(i));
+        lists.ends << endLine(QStringLiteral("1"), QStringLiteral("11"), QStringLiteral("r%1").arg(i));
+    }
+    CallStore previous;
+    previous.append(CallRow{});
+    bool abort = false;
+    int breaths = 0;
+    BuildEnv env;
+    env.abort = &abort;
+    env.breathe = [&] {
+        if (++breaths == 3) abort = true; // the two before the rows pass
+    };
+    int lookups = 0;
+    env.lookup = [&](const QString&) -> std::optional<BookEntry> {
+        // A look-up a little before the rows' next breath outlasts a breathing interval,
+        // so that the breath is due there, while the records read ahead wait for room.
+        if (++lookups == 200) QTest::qSleep(80);
+        return std::nullopt;
+    };
+    const BuildResult r = buildCalls(std::move(lists), env, previous);
+    QCOMPARE(r.outcome, BuildResult::Aborted);
+    QCOMPARE(breaths, 3);
     QCOMPARE(previous.size(), qsizetype(1));
 }
 
