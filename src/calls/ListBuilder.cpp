@@ -4,6 +4,7 @@
 #include "calls/CallDate.h"
 #include "calls/RecordLine.h"
 
+#include "platform/Errors.h"
 #include "platform/LongSteps.h"
 
 #include <atomic>
@@ -68,46 +69,60 @@ QStringView baseNameView(QStringView path) {
 // `Sublist`'s index: the first recording of each key. Open addressing over the keys'
 // hashes, so that the slot a record needs can be fetched while the record before it is
 // worked on; with a million recordings nearly every look-up would otherwise wait for
-// memory.
+// memory. A slot says where its key lies, so that a look-up reaches the key straight from
+// the slot, and the key can be fetched too before it is compared.
 class RecordingIndex {
   public:
     using Spans = std::vector<std::pair<qsizetype, qsizetype>>; // offset and length per recording
 
     // `keys` holds the recordings' keys end to end and must not change while the index
     // is used.
-    RecordingIndex(const QString& keys, Spans spans) : m_keys(keys), m_spans(std::move(spans)) {
+    RecordingIndex(const QString& keys, const Spans& spans) : m_keys(keys) {
+        // Offsets and lengths are kept in 32 bits: far beyond what a recorder holds, but
+        // checked all the same.
+        if (static_cast<quint64>(keys.size()) >= std::numeric_limits<quint32>::max())
+            throw AppError(QStringLiteral("A híváslista túl nagy."));
         size_t capacity = 16;
-        while (capacity < 2 * m_spans.size())
+        while (capacity < 2 * spans.size())
             capacity *= 2;
         m_slots.assign(capacity, Slot{});
         m_mask = capacity - 1;
+        auto keyOf = [&](size_t recording) {
+            return QStringView(m_keys.constData() + spans[recording].first, spans[recording].second);
+        };
         // The slots are reached in no order: each one is fetched a few keys ahead.
-        std::vector<size_t> hashes(m_spans.size());
-        for (size_t i = 0; i < m_spans.size(); ++i)
+        std::vector<size_t> hashes(spans.size());
+        for (size_t i = 0; i < spans.size(); ++i)
             hashes[i] = hashOf(keyOf(i));
         constexpr size_t kAhead = 16;
-        for (size_t i = 0; i < m_spans.size(); ++i) {
+        for (size_t i = 0; i < spans.size(); ++i) {
             if (i + kAhead < hashes.size()) prefetch(hashes[i + kAhead]);
             const QStringView key = keyOf(i);
             const size_t hash = hashes[i];
             size_t at = hash & m_mask;
             bool seen = false;
             for (; m_slots[at].index != 0; at = (at + 1) & m_mask)
-                if (m_slots[at].hash == static_cast<quint32>(hash) &&
-                    sameText(keyOf(m_slots[at].index - 1), key)) {
+                if (m_slots[at].hash == static_cast<quint32>(hash) && sameText(keyAt(m_slots[at]), key)) {
                     seen = true;
                     break;
                 }
-            if (!seen) m_slots[at] = {static_cast<quint32>(hash), static_cast<quint32>(i + 1)};
+            if (!seen)
+                m_slots[at] = {static_cast<quint32>(hash), static_cast<quint32>(i + 1),
+                               static_cast<quint32>(spans[i].first), static_cast<quint32>(spans[i].second)};
         }
     }
 
     static size_t hashOf(QStringView key) { return qHash(key, size_t(0)); }
     void prefetch(size_t hash) const { __builtin_prefetch(&m_slots[hash & m_mask]); }
+    // The key of the first slot a look-up of this hash meets, once that slot is at hand.
+    void prefetchKey(size_t hash) const {
+        const Slot& slot = m_slots[hash & m_mask];
+        if (slot.index != 0) __builtin_prefetch(m_keys.constData() + slot.offset);
+    }
     // The recording with this key (its hash from hashOf), or -1.
     qsizetype find(QStringView key, size_t hash) const {
         for (size_t at = hash & m_mask; m_slots[at].index != 0; at = (at + 1) & m_mask)
-            if (m_slots[at].hash == static_cast<quint32>(hash) && sameText(keyOf(m_slots[at].index - 1), key))
+            if (m_slots[at].hash == static_cast<quint32>(hash) && sameText(keyAt(m_slots[at]), key))
                 return static_cast<qsizetype>(m_slots[at].index - 1);
         return -1;
     }
@@ -115,15 +130,15 @@ class RecordingIndex {
   private:
     struct Slot {
         quint32 hash = 0;
-        quint32 index = 0; // recording + 1; 0: empty
+        quint32 index = 0;  // recording + 1; 0: empty
+        quint32 offset = 0; // the key in m_keys
+        quint32 length = 0;
     };
-    QStringView keyOf(size_t recording) const {
-        const auto [offset, length] = m_spans[recording];
-        return QStringView(m_keys.constData() + offset, length);
+    QStringView keyAt(const Slot& slot) const {
+        return QStringView(m_keys.constData() + slot.offset, slot.length);
     }
 
     const QString& m_keys;
-    Spans m_spans;
     std::vector<Slot> m_slots;
     size_t m_mask = 0;
 };
@@ -166,6 +181,14 @@ class SplitAhead {
     const Record* peek(qsizetype r) {
         if (r >= m_ready) m_ready = m_produced.load(std::memory_order_acquire);
         return r < m_ready ? &m_ring[static_cast<size_t>(r % kSlots)] : nullptr;
+    }
+    // Asks for record `r` to be fetched from the other core's cache, when it is ready.
+    void prefetch(qsizetype r) {
+        if (const Record* record = peek(r)) {
+            const char* bytes = reinterpret_cast<const char*>(record);
+            for (size_t at = 0; at < sizeof(Record); at += 64)
+                __builtin_prefetch(bytes + at);
+        }
     }
     // Record `r` (and every one before it) is no longer used: its slot may be refilled.
     void done(qsizetype r) {
@@ -276,7 +299,8 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
     // Every path is in the store now: the list of a million emptied texts goes before the
     // rows are made.
     if (!convertPaths) lists.audioFiles = QStringList();
-    const RecordingIndex recordings(recordingKeys, std::move(keySpans));
+    const RecordingIndex recordings(recordingKeys, keySpans);
+    keySpans = {}; // the index says where each key lies
     if (progress) {
         progress->setLine(1, BuildProgress::filesText(static_cast<int>(recordingCount)));
         progress->setRange(static_cast<int>(records));
@@ -313,10 +337,12 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
             ahead.done(r - 1);
         }
         const SplitAhead::Record& record = ahead.take(r);
-        // The next record's recording slot is fetched from memory while this one is
-        // worked on.
-        if (const SplitAhead::Record* next = ahead.peek(r + 1); next && next->end.size() >= 5)
-            recordings.prefetch(next->hash);
+        // The recording slots of the next records and then their keys are fetched from
+        // memory while this one is worked on (a record without a key has hash 0: a
+        // harmless fetch).
+        ahead.prefetch(r + 6);
+        if (const SplitAhead::Record* later = ahead.peek(r + 4)) recordings.prefetch(later->hash);
+        if (const SplitAhead::Record* next = ahead.peek(r + 2)) recordings.prefetchKey(next->hash);
         bool malformed = false;
         CallStore::Row row;
         const RecordFields& start = record.start;
