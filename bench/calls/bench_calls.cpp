@@ -130,10 +130,10 @@ int runSize(int calls) {
     };
     for (const Step& step : steps) {
         const double t = seconds(step.run);
-        // The goal of a filter change or a header sort: at most 0.3 s on 10^6 rows.
-        std::printf("  %-30s %.3f s (cpu %.3f s), listed %d; goal <= 0.3 s at 10^6 calls: %s\n", step.name, t,
+        // The goal of a filter change or a header sort: at most 0.1 s on 10^6 rows.
+        std::printf("  %-30s %.3f s (cpu %.3f s), listed %d; goal <= 0.1 s at 10^6 calls: %s\n", step.name, t,
                     lastCpu, list.model()->rowCount(),
-                    calls == 1000000 ? (t <= 0.3 ? "met" : "missed") : "not judged at this size");
+                    calls == 1000000 ? (t <= 0.1 ? "met" : "missed") : "not judged at this size");
     }
     std::printf("  peak memory: %ld MiB\n", peakKiB() / 1024);
     return 0;
