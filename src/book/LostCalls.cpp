@@ -127,14 +127,13 @@ LostLoadResult LostCalls::loadFileQuietly(const QString& nativePath) {
     result.path = nativePath;
     // Read-only opening takes no lock, so the recorder can go on appending while the
     // list reads.
-    const files::ReadResult read = files::readRegularFile(nativePath, MaxLostFileBytes);
-    if (!read.ok()) {
-        result.error = read.status == files::ReadResult::Status::TooLarge ? QStringLiteral("file too large")
-                       : read.error.isEmpty()                             ? QStringLiteral("no such file")
-                                                                          : read.error;
+    const Result<QByteArray> read = files::readRegularFile(nativePath, MaxLostFileBytes);
+    if (!read) {
+        result.error = read.failure().cause == Failure::Cause::TooLarge ? QStringLiteral("file too large")
+                                                                        : read.error();
         return result;
     }
-    const QByteArray& bytes = read.bytes;
+    const QByteArray& bytes = read.value();
     LostLoadResult applied = loadBytesQuietly(bytes);
     applied.path = nativePath;
     return applied;

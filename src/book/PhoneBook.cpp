@@ -189,20 +189,20 @@ BookLoadResult PhoneBook::loadFile(const QString& nativePath) {
         result.error = QStringLiteral("no folder for the phone book");
         return result;
     }
-    const files::ReadResult read = files::readRegularFile(nativePath, MaxBookFileBytes);
-    if (read.status == files::ReadResult::Status::Missing) {
+    const Result<QByteArray> read = files::readRegularFile(nativePath, MaxBookFileBytes);
+    if (!read && read.failure().cause == Failure::Cause::Missing) {
         result.error = QStringLiteral("no phone book file");
         return result;
     }
     result.fileExisted = true;
     m_loadedPath = canonical(nativePath);
     m_loadIncomplete = true;
-    if (!read.ok()) {
-        result.error = read.status == files::ReadResult::Status::TooLarge ? QStringLiteral("file too large")
-                                                                          : read.error;
+    if (!read) {
+        result.error = read.failure().cause == Failure::Cause::TooLarge ? QStringLiteral("file too large")
+                                                                        : read.error();
         return result;
     }
-    const QByteArray& data = read.bytes;
+    const QByteArray& data = read.value();
     BookLoadResult applied = loadBytes(data);
     applied.path = nativePath;
     applied.fileExisted = true;

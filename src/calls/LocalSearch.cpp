@@ -391,19 +391,19 @@ std::optional<QStringList> LocalSearch(const FPathList& paths, const LocalSearch
     for (const FileDetails& file : std::as_const(results.recordFiles)) {
         // Opened by the bytes of its name, which need not be a text the system's encoding
         // gives back; only a regular file, and no more of it than the cap.
-        const files::ReadResult read = files::readRegularFile(file.nativeBytes, hooks.maxRecordFileBytes);
-        if (read.status == files::ReadResult::Status::TooLarge) {
+        const Result<QByteArray> read = files::readRegularFile(file.nativeBytes, hooks.maxRecordFileBytes);
+        if (!read && read.failure().cause == Failure::Cause::TooLarge) {
             tooLarge.push_back(&file);
             continue;
         }
-        if (!read.ok()) {
+        if (!read) {
             // The search ends here; the files after it are not read.
-            cannotOpen = Unread{&file, read.error};
+            cannotOpen = Unread{&file, read.error()};
             break;
         }
         // The short date format the program sets at start, of the local last-write time.
         const QString suffix = QLatin1Char(',') + formatCallDate(file.modifiedTime.toLocalTime().date());
-        dataLines += appendRecordFileLines(read.bytes, suffix, reply);
+        dataLines += appendRecordFileLines(read.value(), suffix, reply);
     }
 
     for (std::jthread& lister : listers)

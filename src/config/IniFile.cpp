@@ -32,10 +32,10 @@ QString oneLine(QString value) {
 
 Result<IniFile::LoadStatus> IniFile::load(const QString& path) {
     clear();
-    const files::ReadResult r = files::readRegularFile(path, MaxFileBytes);
-    if (r.status == files::ReadResult::Status::Missing) return LoadStatus::Missing;
-    if (!r.ok()) return Failure{r.error, AppError::Kind::FileOpen};
-    parse(r.bytes);
+    const Result<QByteArray> r = files::readRegularFile(path, MaxFileBytes);
+    if (!r && r.failure().cause == Failure::Cause::Missing) return LoadStatus::Missing;
+    if (!r) return Failure{r.error(), AppError::Kind::FileOpen};
+    parse(r.value());
     return LoadStatus::Loaded;
 }
 

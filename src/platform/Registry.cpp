@@ -32,10 +32,10 @@ Status RegistryFile::load() {
     m_keys.clear();
     m_keyNames.clear();
     m_valueNames.clear();
-    const files::ReadResult read = files::readRegularFile(m_path, MaxFileBytes);
-    if (read.status == files::ReadResult::Status::Missing) return {};
-    if (!read.ok()) return Failure{read.error};
-    parse(read.bytes);
+    const Result<QByteArray> read = files::readRegularFile(m_path, MaxFileBytes);
+    if (!read && read.failure().cause == Failure::Cause::Missing) return {};
+    if (!read) return Failure{read.error()};
+    parse(read.value());
     return {};
 }
 

@@ -7,22 +7,34 @@
 
 #include <QString>
 
+#include <type_traits>
 #include <utility>
 #include <variant>
 
 namespace drevan {
 
 struct Failure {
+    // What a caller may want to treat apart from other failures: a file that is not
+    // there (a setting then has its default) or one larger than its reader takes.
+    enum class Cause { Other, Missing, TooLarge };
+
     QString text;
     // The kind of error the client reports it as (a file that cannot be created ends
     // the program without saving more).
     AppError::Kind kind = AppError::Kind::General;
+    Cause cause = Cause::Other;
 };
 
 template <class T> class [[nodiscard]] Result {
   public:
-    Result(T value) : m_outcome(std::move(value)) {}
-    Result(Failure failure) : m_outcome(std::move(failure)) {}
+    // Anything the value can be made from, as a function returning T would take it
+    // (`return std::nullopt;` for an optional value, a QStringList for a QStringList).
+    template <class U = T>
+    requires(!std::is_same_v<std::remove_cvref_t<U>, Result> &&
+             !std::is_same_v<std::remove_cvref_t<U>, Failure> &&
+             std::is_constructible_v<T, U&&>) explicit(!std::is_convertible_v<U&&, T>) Result(U&& value)
+        : m_outcome(std::in_place_index<0>, std::forward<U>(value)) {}
+    Result(Failure failure) : m_outcome(std::in_place_index<1>, std::move(failure)) {}
 
     bool ok() const { return m_outcome.index() == 0; }
     explicit operator bool() const { return ok(); }

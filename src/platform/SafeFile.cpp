@@ -58,66 +58,51 @@ QString errorText(int e) {
     return text;
 }
 
-ReadResult readRegularFile(const QString& nativePath, qint64 maxBytes) {
+Result<QByteArray> readRegularFile(const QString& nativePath, qint64 maxBytes) {
     return readRegularFile(QFile::encodeName(nativePath), maxBytes);
 }
 
-ReadResult readRegularFile(const QByteArray& nativeBytes, qint64 maxBytes) {
-    ReadResult r;
-    if (nativeBytes.isEmpty()) {
-        r.status = ReadResult::Status::Missing;
-        return r;
-    }
+Result<QByteArray> readRegularFile(const QByteArray& nativeBytes, qint64 maxBytes) {
+    auto fail = [](const QString& why, Failure::Cause cause = Failure::Cause::Other) {
+        return Failure{why, AppError::Kind::FileOpen, cause};
+    };
+    auto tooLarge = [&] {
+        return fail(QStringLiteral("the file is larger than %1 bytes").arg(maxBytes),
+                    Failure::Cause::TooLarge);
+    };
+    if (nativeBytes.isEmpty()) return fail(errorText(ENOENT), Failure::Cause::Missing);
     // Non-blocking, so that opening a FIFO returns at once; the type check follows.
     Fd f(::open(nativeBytes.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (f.fd < 0) {
         const int e = errno;
-        r.status = isMissing(e) ? ReadResult::Status::Missing : ReadResult::Status::Failed;
-        r.error = errorText(e);
-        return r;
+        return fail(errorText(e), isMissing(e) ? Failure::Cause::Missing : Failure::Cause::Other);
     }
     struct stat st {};
-    if (::fstat(f.fd, &st) != 0) {
-        r.error = errorText(errno);
-        return r;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        r.error = QStringLiteral("it is %1, not a regular file").arg(typeText(st.st_mode));
-        return r;
-    }
-    if (st.st_size > maxBytes) {
-        r.status = ReadResult::Status::TooLarge;
-        r.error = QStringLiteral("the file is larger than %1 bytes").arg(maxBytes);
-        return r;
-    }
+    if (::fstat(f.fd, &st) != 0) return fail(errorText(errno));
+    if (!S_ISREG(st.st_mode))
+        return fail(QStringLiteral("it is %1, not a regular file").arg(typeText(st.st_mode)));
+    if (st.st_size > maxBytes) return tooLarge();
     // The size said is only a hint (the file may grow while it is read): read up to one
     // byte past the limit and no further.
-    r.bytes.resize(qsizetype(std::min<qint64>(std::max<qint64>(st.st_size, 0), maxBytes)) + 1);
+    QByteArray bytes;
+    bytes.resize(qsizetype(std::min<qint64>(std::max<qint64>(st.st_size, 0), maxBytes)) + 1);
     qint64 got = 0;
     for (;;) {
-        if (got == r.bytes.size()) {
+        if (got == bytes.size()) {
             if (got > maxBytes) break;
-            r.bytes.resize(qsizetype(std::min<qint64>(std::max<qint64>(2 * got, 4096), maxBytes + 1)));
+            bytes.resize(qsizetype(std::min<qint64>(std::max<qint64>(2 * got, 4096), maxBytes + 1)));
         }
-        const ssize_t n = ::read(f.fd, r.bytes.data() + got, size_t(r.bytes.size() - got));
+        const ssize_t n = ::read(f.fd, bytes.data() + got, size_t(bytes.size() - got));
         if (n < 0) {
             if (errno == EINTR) continue;
-            r.error = errorText(errno);
-            r.bytes.clear();
-            return r;
+            return fail(errorText(errno));
         }
         if (n == 0) break;
         got += n;
     }
-    if (got > maxBytes) {
-        r.bytes.clear();
-        r.status = ReadResult::Status::TooLarge;
-        r.error = QStringLiteral("the file is larger than %1 bytes").arg(maxBytes);
-        return r;
-    }
-    r.bytes.truncate(qsizetype(got));
-    r.status = ReadResult::Status::Ok;
-    return r;
+    if (got > maxBytes) return tooLarge();
+    bytes.truncate(qsizetype(got));
+    return bytes;
 }
 
 Result<QString> saveTarget(const QString& nativePath) {

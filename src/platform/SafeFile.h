@@ -20,20 +20,13 @@ namespace drevan::files {
 // The system's text for an error number, naming the cause; the full disk also says so.
 QString errorText(int errnoValue);
 
-struct ReadResult {
-    enum class Status { Ok, Missing, Failed, TooLarge };
-    Status status = Status::Failed;
-    QByteArray bytes;
-    QString error; // the cause, for Failed and TooLarge
-    bool ok() const { return status == Status::Ok; }
-};
-
-// Reads the regular file at `nativePath`, following links. A missing file (or a missing
-// folder on its way) gives Missing; a file over `maxBytes` gives TooLarge without
-// reading more than one byte past the limit.
-ReadResult readRegularFile(const QString& nativePath, qint64 maxBytes);
+// Reads the regular file at `nativePath`, following links: its bytes, or a failure of
+// kind FileOpen naming the cause. A missing file (or a missing folder on its way, or no
+// path at all) fails with the cause Missing; a file over `maxBytes` with TooLarge,
+// without reading more than one byte past the limit.
+Result<QByteArray> readRegularFile(const QString& nativePath, qint64 maxBytes);
 // The same for a path in the file system's own bytes.
-ReadResult readRegularFile(const QByteArray& nativeBytes, qint64 maxBytes);
+Result<QByteArray> readRegularFile(const QByteArray& nativeBytes, qint64 maxBytes);
 
 enum class Privacy {
     Shared,   // a new file readable by all (0644 before the umask)

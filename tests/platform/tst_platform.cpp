@@ -3,12 +3,15 @@
 #include "platform/Errors.h"
 #include "platform/NativePath.h"
 #include "platform/Registry.h"
+#include "platform/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace drevan;
 
@@ -30,6 +33,8 @@ class TestPlatform : public QObject {
     void registryWrongTypeFails();
     void registryRefusedWriteIsReported();
     void clockCanBePinned();
+    void readRegularFile_data();
+    void readRegularFile();
 };
 
 void TestPlatform::codecRoundTrip_data() {
@@ -204,6 +209,67 @@ void TestPlatform::clockCanBePinned() {
     QCOMPARE(Clock::today(), QDate(2024, 2, 29));
     Clock::clearFixed();
     QVERIFY(!Clock::isFixed());
+}
+
+Q_DECLARE_METATYPE(drevan::Failure::Cause)
+
+void TestPlatform::readRegularFile_data() {
+    QTest::addColumn<QString>("name"); // in a folder holding "ten" (10 bytes), a FIFO and a folder
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<Failure::Cause>("cause");
+    QTest::addColumn<QString>("text"); // part of the failure's text
+    const Failure::Cause other = Failure::Cause::Other;
+    QTest::newRow("within the limit") << "ten" << qint64(100) << true << other << QString();
+    QTest::newRow("exactly the limit") << "ten" << qint64(10) << true << other << QString();
+    QTest::newRow("a byte over the limit")
+        << "ten" << qint64(9) << false << Failure::Cause::TooLarge << "larger than 9 bytes";
+    QTest::newRow("through a link") << "link" << qint64(10) << true << other << QString();
+    QTest::newRow("missing") << "none" << qint64(10) << false << Failure::Cause::Missing
+                             << "No such file or directory";
+    QTest::newRow("missing folder on the way")
+        << "none/ten" << qint64(10) << false << Failure::Cause::Missing << "No such file or directory";
+    QTest::newRow("a file as a folder on the way")
+        << "ten/ten" << qint64(10) << false << Failure::Cause::Missing << "Not a directory";
+    QTest::newRow("dangling link") << "dangling" << qint64(10) << false << Failure::Cause::Missing
+                                   << "No such file or directory";
+    QTest::newRow("no path") << "" << qint64(10) << false << Failure::Cause::Missing
+                             << "No such file or directory";
+    QTest::newRow("a folder") << "folder" << qint64(10) << false << other << "a folder, not a regular file";
+    // Opened without waiting for a writer, or the test would hang here.
+    QTest::newRow("a FIFO") << "fifo" << qint64(10) << false << other << "a FIFO, not a regular file";
+}
+
+// The one reader of the program's own files: the bytes or why not, and a missing or
+// oversized file told apart from any other failure.
+void TestPlatform::readRegularFile() {
+    QFETCH(QString, name);
+    QFETCH(qint64, maxBytes);
+    QFETCH(bool, ok);
+    QFETCH(Failure::Cause, cause);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    {
+        QFile f(dir.filePath(QStringLiteral("ten")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write("0123456789"), qint64(10));
+    }
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("ten")), dir.filePath(QStringLiteral("link"))));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), dir.filePath(QStringLiteral("dangling"))));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600), 0);
+
+    const QString path = name.isEmpty() ? QString() : dir.filePath(name);
+    const Result<QByteArray> read = files::readRegularFile(path, maxBytes);
+    QCOMPARE(read.ok(), ok);
+    if (ok) {
+        QCOMPARE(read.value(), QByteArray("0123456789"));
+        return;
+    }
+    QCOMPARE(read.failure().cause, cause);
+    QCOMPARE(read.failure().kind, AppError::Kind::FileOpen);
+    QVERIFY2(read.error().contains(text), qPrintable(read.error()));
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)

@@ -27,13 +27,12 @@ std::optional<QString> readPassword(const QString& source, QTextStream& err) {
         }
         bytes = in.readLine(maxBytes);
     } else {
-        const drevan::files::ReadResult r = drevan::files::readRegularFile(source, maxBytes);
-        if (!r.ok()) {
-            err << "drevan-cli profile: password file " << source << ": "
-                << (r.error.isEmpty() ? QStringLiteral("no such file") : r.error) << "\n";
+        const drevan::Result<QByteArray> r = drevan::files::readRegularFile(source, maxBytes);
+        if (!r) {
+            err << "drevan-cli profile: password file " << source << ": " << r.error() << "\n";
             return std::nullopt;
         }
-        bytes = r.bytes;
+        bytes = r.value();
     }
     const qsizetype end = bytes.indexOf('\n');
     if (end >= 0) bytes.truncate(end);
