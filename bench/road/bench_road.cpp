@@ -349,7 +349,14 @@ int runSize(int calls, const QString& dir, int reportFd) {
     QElapsedTimer road;
     road.start();
     steps.run(
-        QStringLiteral("road: LocalSearch"), [&] { reply = LocalSearch(paths, hooks); },
+        QStringLiteral("road: LocalSearch"),
+        [&] {
+            Result<std::optional<QStringList>> found = LocalSearch(paths, hooks);
+            if (found)
+                reply = std::move(found.value());
+            else
+                std::printf("%s\n", qPrintable(found.error()));
+        },
         [&] { return QStringLiteral("%1 reply lines").arg(reply ? reply->size() : 0); });
     if (!reply) {
         std::printf("no record files in %s\n", qPrintable(dir));

@@ -323,7 +323,7 @@ QStringList recordingFolders(const FPathList& p) {
     return folders;
 }
 
-std::optional<QStringList> LocalSearch(const FPathList& paths, const LocalSearchHooks& hooks) {
+Result<std::optional<QStringList>> LocalSearch(const FPathList& paths, const LocalSearchHooks& hooks) {
     auto tell = [&](const QString& text) {
         if (hooks.notice) hooks.notice(text);
     };
@@ -421,10 +421,10 @@ std::optional<QStringList> LocalSearch(const FPathList& paths, const LocalSearch
                  .arg(file->location + file->name)
                  .arg(hooks.maxRecordFileBytes));
     if (cannotOpen)
-        throw AppError(AppError::Kind::FileOpen,
-                       QStringLiteral("Cannot open file \"%1\". %2")
+        return Failure{QStringLiteral("Cannot open file \"%1\". %2")
                            .arg(cannotOpen->file->location + cannotOpen->file->name,
-                                cannotOpen->error.isEmpty() ? files::errorText(ENOENT) : cannotOpen->error));
+                                cannotOpen->error.isEmpty() ? files::errorText(ENOENT) : cannotOpen->error),
+                       AppError::Kind::FileOpen};
     reply[1] = QString::number(dataLines);
 
     // Straight to the reply, as the file-found event's list for this mask would go.

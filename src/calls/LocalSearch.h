@@ -2,6 +2,7 @@
 // The off-line road to the calls: reads the recorder's folders directly and writes
 // the very datfiles reply a server would send for "getlist".
 #include "config/PathList.h"
+#include "platform/Result.h"
 
 #include <QDateTime>
 #include <QString>
@@ -78,7 +79,8 @@ qsizetype appendRecordFileLines(QByteArrayView bytes, const QString& suffix, QSt
 // Runs the search over `paths` and returns the reply lines: "datfiles", N, N record
 // lines each followed by "," and its file's date, "wavs", M, M recording paths.
 // Returns nothing when no record file exists or the search was aborted. A record file
-// that cannot be read raises AppError (kind FileOpen) naming the cause.
-std::optional<QStringList> LocalSearch(const FPathList& paths, const LocalSearchHooks& hooks = {});
+// that cannot be read ends the search with a failure (kind FileOpen) naming the file and
+// the cause, after the notices of the steps before it.
+Result<std::optional<QStringList>> LocalSearch(const FPathList& paths, const LocalSearchHooks& hooks = {});
 
 } // namespace drevan::calls

@@ -1,9 +1,9 @@
 // Error paths of the client's core that must neither lose the user's data nor leave the
 // client stuck: a start-up that could not read everything, passwords that cannot be
 // sent, logins while the connection-error countdown runs, connect requests after a bad
-// port text, "Frissít" while a login answer is awaited, and the older client's plain
-// stored password. RecorderClient runs with a recording fake window against a scripted
-// server over loopback.
+// port text, "Frissít" while a login answer is awaited, the older client's plain
+// stored password, and a record file the off-line road cannot read. RecorderClient runs with a recording fake
+// window against a scripted server over loopback.
 #include "ClientFixture.h"
 #include "FakeView.h"
 #include "ScriptedServer.h"
@@ -15,6 +15,7 @@
 #include "config/Settings.h"
 #include "credentials/Cipher.h"
 #include "platform/Codec.h"
+#include "platform/LongSteps.h"
 
 #include <QDir>
 #include <QFile>
@@ -423,6 +424,42 @@ class TestClientErrors : public QObject {
         QCOMPARE(ini.load(SettingsFileName()).value(), IniFile::LoadStatus::Loaded);
         QCOMPARE(ini.readString(QStringLiteral("User"), QStringLiteral("LastUser")),
                  credentials::EncipherText(cipherPassPhrase(), password));
+    }
+
+    // The off-line road reads the recorder's folders itself: a folder it cannot list is
+    // told and skipped; a record file it cannot read stops the search and is reported
+    // after what the steps before it had to say, with the kind of an unopenable file.
+    // The list stays as it was.
+    void offlineRoadReportsAnUnreadableRecordFile() {
+        const QString unit = m_run->filePath(QStringLiteral("unit"));
+        QVERIFY(QDir().mkpath(unit + QStringLiteral("/Incall")));
+        writeAll(unit + QStringLiteral("/Incall/1.dat"), "s\r\ne\r\n");
+        writeAll(unit + QStringLiteral("/Incall/2.dat"), "s\r\ne\r\n");
+        // Outcall leads to itself: listing it fails with the system's reason.
+        QVERIFY(QFile::link(unit + QStringLiteral("/Outcall2"), unit + QStringLiteral("/Outcall")));
+        QVERIFY(QFile::link(unit + QStringLiteral("/Outcall"), unit + QStringLiteral("/Outcall2")));
+        Harness h;
+        h.client.paths.stored.PathMaster = unit;
+        h.client.paths.stored.deriveRecordPaths();
+        // Listed, then gone before it is read.
+        h.client.gate().pauseHook = [&](StepKind kind, int pause) {
+            if (kind == StepKind::LocalSearch && pause == 0)
+                QFile::remove(unit + QStringLiteral("/Incall/2.dat"));
+        };
+        h.client.LocalSearch();
+        drainPosted();
+        QCOMPARE(h.view.errors.size(), 2);
+        QCOMPARE(h.view.errors[0].kind(), AppError::Kind::FileOpen);
+        QVERIFY2(h.view.errors[0].message().startsWith(QStringLiteral("Cannot open folder \"")) &&
+                     h.view.errors[0].message().contains(QStringLiteral("\\Outcall\\")),
+                 qPrintable(h.view.errors[0].message()));
+        QCOMPARE(h.view.errors[1].kind(), AppError::Kind::FileOpen);
+        QCOMPARE(h.view.errors[1].kindName(), QStringLiteral("EFOpenError"));
+        QVERIFY2(h.view.errors[1].message().startsWith(QStringLiteral("Cannot open file \"")) &&
+                     h.view.errors[1].message().contains(QStringLiteral("\\Incall\\2.dat\"")),
+                 qPrintable(h.view.errors[1].message()));
+        QCOMPARE(h.listsBuilt, 0);
+        QCOMPARE(h.client.callList().model()->rowCount(), 0);
     }
 
   private:

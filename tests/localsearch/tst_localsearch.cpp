@@ -55,6 +55,17 @@ QDateTime day(int y, int m, int d) {
     return QDateTime(QDate(y, m, d), QTime(12, 0), Qt::UTC);
 }
 
+// The search's reply, for a search that must not fail: a failure fails the test, with
+// its text, and gives no reply.
+std::optional<QStringList> search(const FPathList& paths, const LocalSearchHooks& hooks = {}) {
+    Result<std::optional<QStringList>> found = LocalSearch(paths, hooks);
+    if (!found) {
+        QTest::qFail(qPrintable(QStringLiteral("the search failed: ") + found.error()), __FILE__, __LINE__);
+        return std::nullopt;
+    }
+    return std::move(found.value());
+}
+
 } // namespace
 
 class TestLocalSearch : public QObject {
@@ -91,7 +102,7 @@ void TestLocalSearch::replyInFolderOrder() {
     t.writeFile("M/Voicelogs/a.wav", "RIFF", day(2024, 1, 1));
     t.writeFile("S/Voicelogs/b.WAV", "RIFF", day(2024, 1, 1));
     const FPathList p = t.paths("M", "S");
-    const auto reply = LocalSearch(p);
+    const auto reply = search(p);
     QVERIFY(reply);
     const QStringList expected = {
         "datfiles",
@@ -127,7 +138,7 @@ void TestLocalSearch::slaveEqualToMaster() {
     RecorderTree t;
     t.writeFile("M/Incall/1.dat", "s\r\ne\r\n", day(2024, 5, 6));
     t.writeFile("M/Voicelogs/a.wav", "", day(2024, 5, 6));
-    const auto reply = LocalSearch(t.paths("M", slave));
+    const auto reply = search(t.paths("M", slave));
     QVERIFY(reply);
     QCOMPARE(reply->at(1), QString::number(2 * copies));
     QCOMPARE(reply->at(2 + 2 * copies + 1), QString::number(copies));
@@ -177,15 +188,15 @@ void TestLocalSearch::noRecordFileNoReply() {
     int breaths = 0;
     LocalSearchHooks hooks;
     hooks.breathe = [&] { return ++breaths > 0; };
-    QVERIFY(!LocalSearch(t.paths("M", "S"), hooks));
+    QVERIFY(!search(t.paths("M", "S"), hooks));
     QCOMPARE(breaths, 0);
-    QVERIFY(!LocalSearch(t.paths("", "")));
+    QVERIFY(!search(t.paths("", "")));
 }
 
 void TestLocalSearch::recordsWithoutRecordings() {
     RecorderTree t;
     t.writeFile("M/Outcall/1.dat", "s\r\ne\r\n", day(2024, 1, 1));
-    const auto reply = LocalSearch(t.paths("M", ""));
+    const auto reply = search(t.paths("M", ""));
     QVERIFY(reply);
     QCOMPARE(*reply, (QStringList{"datfiles", "2", "s,2024. 01. 01.", "e,2024. 01. 01.", "wavs", "0"}));
 }
@@ -204,7 +215,7 @@ void TestLocalSearch::fileSelection() {
     t.writeFile("M/voicelogs/y.WAV", "", day(2024, 1, 1));
     t.writeFile("M/voicelogs/x.wav.txt", "", day(2024, 1, 1));
     const FPathList p = t.paths("M", "");
-    const auto reply = LocalSearch(p);
+    const auto reply = search(p);
     QVERIFY(reply);
     QCOMPARE(*reply, (QStringList{"datfiles", "3", "a,2024. 01. 01.", "b,2024. 01. 01.", "c,2024. 01. 01.",
                                   "wavs", "2", p.RecordPath_M + "y.WAV", p.RecordPath_M + "Z.wav"}));
@@ -229,7 +240,7 @@ void TestLocalSearch::namesInTheCodePage() {
     rawFile("M/Incall/\xe9j.dat", "\xe9\r\n");  // "éj.dat" holding "é"
     rawFile("M/Voicelogs/h\xedv\xe1s.wav", ""); // "hívás.wav"
     const FPathList p = t.paths("M", "");
-    const auto reply = LocalSearch(p);
+    const auto reply = search(p);
     QVERIFY(reply);
     QCOMPARE(*reply,
              (QStringList{"datfiles", "2", "a,2024. 01. 01.", QStringLiteral("é,2024. 02. 03."), "wavs", "2",
@@ -256,7 +267,7 @@ void TestLocalSearch::linesAndEncodings() {
     QFETCH(QStringList, lines);
     RecorderTree t;
     t.writeFile("M/Incall/1.dat", content, day(2023, 12, 31));
-    const auto reply = LocalSearch(t.paths("M", ""));
+    const auto reply = search(t.paths("M", ""));
     QVERIFY(reply);
     QStringList expected{"datfiles", QString::number(lines.size())};
     for (const QString& line : lines)
@@ -270,7 +281,7 @@ void TestLocalSearch::dateIsLocalLastWriteTime() {
     // The test runs in Budapest time (set in main): 23:30 UTC is already the next day.
     RecorderTree t;
     t.writeFile("M/Incall/1.dat", "s\r\ne\r\n", QDateTime(QDate(2024, 3, 4), QTime(23, 30), Qt::UTC));
-    const auto reply = LocalSearch(t.paths("M", ""));
+    const auto reply = search(t.paths("M", ""));
     QVERIFY(reply);
     QCOMPARE(reply->at(2), QStringLiteral("s,2024. 03. 05."));
 }
@@ -285,7 +296,7 @@ void TestLocalSearch::hooks() {
         return true;
     };
     hooks.clearDisplay = [&] { events << "clear"; };
-    QVERIFY(LocalSearch(t.paths("M", ""), hooks));
+    QVERIFY(search(t.paths("M", ""), hooks));
     QCOMPARE(events, (QStringList{"breathe", "breathe", "clear"}));
 }
 
@@ -298,7 +309,7 @@ void TestLocalSearch::abortDuringSearch() {
         LocalSearchHooks hooks;
         hooks.breathe = [&] { return ++breaths < abortAt; };
         hooks.clearDisplay = [&] { cleared = true; };
-        QVERIFY(!LocalSearch(t.paths("M", ""), hooks));
+        QVERIFY(!search(t.paths("M", ""), hooks));
         QCOMPARE(breaths, abortAt);
         QVERIFY(!cleared);
     }
@@ -317,13 +328,11 @@ void TestLocalSearch::unreadableRecordFile() {
         return !QFile::exists(t.root() + "/M/Incall/2.dat") || QFile::remove(t.root() + "/M/Incall/2.dat");
     };
     hooks.clearDisplay = [&] { cleared = true; };
-    try {
-        LocalSearch(t.paths("M", ""), hooks);
-        QFAIL("no error");
-    } catch (const AppError& e) {
-        QCOMPARE(e.kind(), AppError::Kind::FileOpen);
-        QVERIFY2(e.message().contains(QLatin1String("2.dat")), qPrintable(e.message()));
-    }
+    const Result<std::optional<QStringList>> found = LocalSearch(t.paths("M", ""), hooks);
+    QVERIFY(!found.ok());
+    QCOMPARE(found.failure().kind, AppError::Kind::FileOpen);
+    QVERIFY2(found.error().startsWith(QLatin1String("Cannot open file \"")), qPrintable(found.error()));
+    QVERIFY2(found.error().contains(QLatin1String("\\Incall\\2.dat\". ")), qPrintable(found.error()));
     QVERIFY(cleared);
     // The pipe named like a record file was never opened, or the search would hang.
 }
@@ -350,7 +359,7 @@ void TestLocalSearch::oversizedRecordFileIsSkippedAndNamed() {
     LocalSearchHooks hooks;
     hooks.notice = [&](const QString& text) { notices << text; };
     hooks.maxRecordFileBytes = 100;
-    const auto reply = LocalSearch(t.paths("M", ""), hooks);
+    const auto reply = search(t.paths("M", ""), hooks);
     QVERIFY(reply);
     // The rest of the folder is listed; the big file is named.
     QCOMPARE(reply->mid(0, 6), (QStringList{"datfiles", "4", "s1,2024. 01. 01.", "e1,2024. 01. 01.",
@@ -382,13 +391,10 @@ void TestLocalSearch::problemsToldInTheOrderOfTheSteps() {
     };
     hooks.clearDisplay = [&] { events << "clear"; };
     hooks.maxRecordFileBytes = 100;
-    try {
-        LocalSearch(t.paths("M", ""), hooks);
-        QFAIL("no error");
-    } catch (const AppError& e) {
-        QCOMPARE(e.kind(), AppError::Kind::FileOpen);
-        QVERIFY2(e.message().contains(QLatin1String("3.dat")), qPrintable(e.message()));
-    }
+    const Result<std::optional<QStringList>> found = LocalSearch(t.paths("M", ""), hooks);
+    QVERIFY(!found.ok());
+    QCOMPARE(found.failure().kind, AppError::Kind::FileOpen);
+    QVERIFY2(found.error().contains(QLatin1String("3.dat")), qPrintable(found.error()));
     QCOMPARE(events.size(), 6);
     QVERIFY2(events[0].contains(QLatin1String("\\Outcall\\")), qPrintable(events[0]));
     QCOMPARE(events[1], QStringLiteral("breathe"));
@@ -423,7 +429,7 @@ void TestLocalSearch::unlistableFolderNamesTheCause() {
     QStringList notices;
     LocalSearchHooks hooks;
     hooks.notice = [&](const QString& text) { notices << text; };
-    const auto reply = LocalSearch(p, hooks);
+    const auto reply = search(p, hooks);
     QVERIFY(reply); // the slave's calls are listed
     QVERIFY(!notices.isEmpty());
     for (const QString& n : std::as_const(notices))

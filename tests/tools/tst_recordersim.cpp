@@ -267,7 +267,9 @@ class TestRecorderSim : public QObject {
         paths.PathMaster = unit("master");
         paths.PathSlave = unit("slave");
         paths.deriveRecordPaths();
-        const std::optional<QStringList> local = drevan::calls::LocalSearch(paths);
+        const drevan::Result<std::optional<QStringList>> found = drevan::calls::LocalSearch(paths);
+        QVERIFY2(found.ok(), qPrintable(found.ok() ? QString() : found.error()));
+        const std::optional<QStringList>& local = found.value();
         QVERIFY(local.has_value());
         const ListReply server =
             buildListReply({unit("master"), unit("slave"), {}, {}, {}}, PathPresenter(), true);

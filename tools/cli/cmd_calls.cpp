@@ -243,7 +243,13 @@ int runCalls(const QStringList& args, const std::function<void(const CallList&)>
     try {
         LocalSearchHooks hooks;
         hooks.notice = [&err](const QString& text) { err << g_prefix << text << "\n"; };
-        std::optional<QStringList> reply = LocalSearch(folders, hooks);
+        Result<std::optional<QStringList>> found = LocalSearch(folders, hooks);
+        if (!found) {
+            const AppError e = found.toAppError();
+            err << g_prefix << e.kindName() << ": " << e.message() << "\n";
+            return 1;
+        }
+        std::optional<QStringList> reply = std::move(found.value());
         if (!reply) {
             err << g_prefix << "no record file in " << folders.PathMaster
                 << (folders.PathSlave.isEmpty() || folders.PathSlave == folders.PathMaster

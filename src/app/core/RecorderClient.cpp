@@ -512,12 +512,12 @@ void RecorderClient::LocalSearch() {
         hooks.breathe = [this] { return m_gate.pause(); };
         hooks.clearDisplay = [this] { m_view.clearDisplay(); };
         hooks.notice = [this](const QString& text) { report(AppError(AppError::Kind::FileOpen, text)); };
-        try {
-            reply = calls::LocalSearch(paths.active(), hooks);
-        } catch (const AppError& e) {
-            report(e);
+        Result<std::optional<QStringList>> found = calls::LocalSearch(paths.active(), hooks);
+        if (!found) {
+            report(found.toAppError());
             return;
         }
+        reply = std::move(found.value());
     }
     if (!reply) return; // no record file: the list stays as it is
     try {
