@@ -443,7 +443,9 @@ ValueType textValueType(const QString& text) {
 StreamReadResult readGridStream(QByteArrayView data, Grid& grid, int maxColumns) {
     StreamReadResult result;
     StreamReader reader(data);
-    while (reader.remaining() >= 2) {
+    // The file is records end to end, with no trailer: any byte after the last whole
+    // record, even a single one, is the start of a damaged record.
+    while (reader.remaining() > 0) {
         const qsizetype start = reader.pos();
         QByteArray cls;
         QList<Property> props;

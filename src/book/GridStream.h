@@ -24,7 +24,8 @@ struct StreamReadResult {
 
 // Applies the records of `data` to `grid` in order. A grid record with FullGrid True
 // clears the grid and sets its size; a cell record sets one cell. On a damaged record
-// the grid keeps everything applied before it. Never throws.
+// the grid keeps everything applied before it; bytes after the last whole record count
+// as a damaged record too, since the file has no trailer. Never throws.
 // At most `maxColumns` columns are kept (the cells of the others are ignored like any
 // cell outside the grid): the whole grid is written back on save, and a stray column
 // count must not turn a small file into billions of records.

@@ -231,7 +231,6 @@ void TestBookFormat::crossReadIndependentWriter() {
     file += cellRecord(9, 1, s6("outside"));
     file += cellRecord(1, 99, s6("outside"));
     file += cellRecord(1, 3, s12(QByteArray(300, 'z')));
-    file += QByteArray(1, '\0'); // a single trailing byte is no record
 
     PhoneBook book;
     const BookLoadResult r = book.loadBytes(file);
@@ -366,8 +365,8 @@ void TestBookFormat::damagedKeepsWhatWasRead() {
         QCOMPARE(book.FindInGrid(QStringLiteral("2")), (GridHit{true, 1, 2}));
     }
     // Every cut of the file: what is kept is the source's own cells, never a made-up one;
-    // a cut between records reads as complete, a cut two or more bytes into a record does
-    // not (a single stray byte after the last record is not taken for a record).
+    // a cut between records reads as complete, a cut into a record, even a single byte
+    // into it, does not.
     for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
         PhoneBook book;
         const BookLoadResult r = book.loadBytes(bytes.left(cut));
@@ -377,8 +376,21 @@ void TestBookFormat::damagedKeepsWhatWasRead() {
                 if (!book.cell(col, row).isEmpty()) QCOMPARE(book.cell(col, row), source.cell(col, row));
         const qsizetype intoRecord = cut == bytes.size() ? 0 : cut - bytes.lastIndexOf("TPF0", cut);
         const QString where = QStringLiteral("cut at %1 of %2 bytes").arg(cut).arg(bytes.size());
-        if (intoRecord == 0) QVERIFY2(r.complete, qPrintable(where));
-        if (intoRecord >= 2) QVERIFY2(!r.complete, qPrintable(where));
+        QVERIFY2(r.complete == (intoRecord == 0), qPrintable(where));
+    }
+    // A stray byte after the last record (the format has no trailer): damage, told with
+    // where it is, and every cell before it is kept.
+    for (const char stray : {'\0', '\x01', 'T'}) {
+        PhoneBook book;
+        const QByteArray file = bytes + stray;
+        const BookLoadResult r = book.loadBytes(file);
+        QVERIFY(!r.complete);
+        QVERIFY2(r.error.startsWith(QStringLiteral("damaged record at byte %1:").arg(bytes.size())),
+                 qPrintable(r.error));
+        QCOMPARE(book.rowCount(), source.rowCount());
+        for (int row = 0; row < source.rowCount(); ++row)
+            for (int col = 0; col < source.colCount(); ++col)
+                QCOMPARE(book.cell(col, row), source.cell(col, row));
     }
 }
 
