@@ -89,7 +89,8 @@ void TestStatsPage::followsTheListOnlyWhenShown() {
     QVERIFY(list.addNewCall(row, kAll));
     lost.insertReported(QStringLiteral("2024. 03. 10."), QStringLiteral("23:30"), QStringLiteral("0699"),
                         QStringLiteral("5"), nullptr);
-    QTest::qWait(50);
+    // Whatever the changes posted has run: still nothing counted.
+    QCoreApplication::processEvents();
     QCOMPARE(page.refreshCount(), afterFilter);
     page.show();
     QTRY_COMPARE(page.refreshCount(), afterFilter + 1);
@@ -107,15 +108,18 @@ void TestStatsPage::waitsForLongSteps() {
     {
         StepGate::Step step(&gate, StepKind::ListBuild);
         list.buildCallList(threeDays(Clock::today()), kAll, false);
-        QTest::qWait(250); // the window breathes; the page's own timer fires meanwhile
+        // The window breathes: the page's count comes due and goes into the gate.
+        QTRY_VERIFY(gate.hasWaitingWork());
         QCOMPARE(page.refreshCount(), 0);
         list.filterSelect(FilterMenu::Direction, 2);
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         QCOMPARE(page.refreshCount(), 0);
     }
     QTRY_COMPARE(page.refreshCount(), 1);
     QCOMPARE(page.stats().all, (CallCounts{3, 0, 3}));
-    QTest::qWait(50);
+    // The gate is empty and nothing else is posted: the count ran once.
+    QVERIFY(!gate.hasWaitingWork());
+    QCoreApplication::processEvents();
     QCOMPARE(page.refreshCount(), 1);
 }
 
