@@ -7,6 +7,34 @@
 #include <QMediaDevices>
 
 namespace drevan::media {
+namespace {
+
+// What the sink pulls: the recording's samples, from a source that never says it has
+// ended. Qt's PulseAudio sink (6.4) answers an underflow at the end of its source by
+// asking the sound server to drain the stream with a callback into the sink, and that
+// request outlives the sink: stopping it disconnects the stream without cancelling the
+// request, so a drain confirmed while the stop is under way calls into a deleted sink
+// on the sound server's thread. The end is ours to find instead (the source's own
+// atEnd() and the played time, below); all the sink does at its end is go idle. It
+// also keeps the sound server's thread from reading the decoder's state, which only
+// the main thread may touch.
+class SinkFeed : public QIODevice {
+  public:
+    SinkFeed(PcmStream* source, QObject* parent) : QIODevice(parent), m_source(source) {}
+    bool isSequential() const override { return true; }
+    bool atEnd() const override { return false; }
+    // Read by the sink on the main thread only, when it opens its stream.
+    qint64 bytesAvailable() const override { return m_source->bytesAvailable(); }
+
+  protected:
+    qint64 readData(char* data, qint64 maxSize) override { return m_source->read(data, maxSize); }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    PcmStream* m_source;
+};
+
+} // namespace
 
 QtAudioOutput::QtAudioOutput(QObject* parent) : AudioOutput(parent) {
     m_drainPoll.setInterval(20);
@@ -15,6 +43,10 @@ QtAudioOutput::QtAudioOutput(QObject* parent) : AudioOutput(parent) {
 
 QtAudioOutput::~QtAudioOutput() {
     stop();
+    // Sinks stopped but not yet deleted go now, while this output is still whole: a
+    // sink's destructor lets pending events run, and some may be ours.
+    const QList<QAudioSink*> stopped = findChildren<QAudioSink*>(Qt::FindDirectChildrenOnly);
+    qDeleteAll(stopped);
 }
 
 bool QtAudioOutput::start(PcmStream* source, QString* error) {
@@ -36,10 +68,15 @@ bool QtAudioOutput::start(PcmStream* source, QString* error) {
                          .arg(source->channels());
         return false;
     }
-    m_sink = std::make_unique<QAudioSink>(device, format);
-    connect(m_sink.get(), &QAudioSink::stateChanged, this, &QtAudioOutput::onStateChanged);
+    m_sink = new QAudioSink(device, format, this);
+    // Queued: the sink may report from the sound server's thread, and a report handled
+    // at once from inside the sink's own calls could stop, and so delete, the sink under
+    // them. The slot reads the current state, so a late report is harmless.
+    connect(m_sink, &QAudioSink::stateChanged, this, &QtAudioOutput::onStateChanged, Qt::QueuedConnection);
     m_source = source;
-    m_sink->start(source);
+    auto* feed = new SinkFeed(source, m_sink); // lives as long as the sink that pulls from it
+    feed->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    m_sink->start(feed);
     if (m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
         if (error) *error = QStringLiteral("A hangeszköz (%1) nem indítható.").arg(device.description());
         stop();
@@ -53,7 +90,8 @@ void QtAudioOutput::stop() {
     if (m_sink) {
         m_sink->disconnect(this);
         m_sink->stop();
-        m_sink.reset();
+        m_sink->deleteLater();
+        m_sink = nullptr;
     }
     m_source = nullptr;
 }

@@ -5,8 +5,6 @@
 
 #include <QTimer>
 
-#include <memory>
-
 class QAudioSink;
 
 namespace drevan::media {
@@ -24,7 +22,10 @@ class QtAudioOutput : public AudioOutput {
     void onStateChanged();
     void checkDrained();
 
-    std::unique_ptr<QAudioSink> m_sink;
+    // The running sink, a child of this output. A stopped sink is deleted later, from
+    // the event loop: never inside its own calls, and never with its destructor's own
+    // event processing running inside the player's steps.
+    QAudioSink* m_sink = nullptr;
     PcmStream* m_source = nullptr;
     QTimer m_drainPoll;
     qint64 m_drainDeadline = 0;
