@@ -1,6 +1,6 @@
 // Every page as a user meets it in a real window: what assistive tools read of each
 // control, the keys, the call list's columns at the default size and wider, the device
-// page's confirmation and its first line, the date range's Enter.
+// page's confirmation and its first line, the date-range panel, the progress panel.
 #include "app/ui/MainWindow.h"
 
 #include "FindChild.h"
@@ -11,6 +11,7 @@
 #include "app/ui/FilterMenus.h"
 #include "app/ui/InputQueryDialog.h"
 #include "app/ui/PlayerPanel.h"
+#include "calls/CallList.h"
 #include "calls/ListBuilder.h"
 #include "link/Commands.h"
 #include "platform/Clock.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -38,6 +40,7 @@
 #include <QTimer>
 #include <QToolBox>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 using namespace drevan;
@@ -109,9 +112,12 @@ class TestPages : public QObject {
     void shortcuts();
     void spaceTypesInTextFields();
     void deviceFirstLineAndConfirmation();
-    void dateRangeEnterApplies();
+    void dateRangePanel_data();
+    void dateRangePanel();
     void dialogKeys_data();
     void dialogKeys();
+    void progressPanelEmptyAfterFiltering_data();
+    void progressPanelEmptyAfterFiltering();
 };
 
 // Every button, edit, list and check box on every page (and the navigation bar beside it)
@@ -344,15 +350,71 @@ void TestPages::deviceFirstLineAndConfirmation() {
     QCOMPARE(w.statusBar()->currentMessage(), QString());
 }
 
-void TestPages::dateRangeEnterApplies() {
-    DateRangePopup popup(nullptr);
-    QSignalSpy applied(&popup, &DateRangePopup::applyClicked);
-    popup.popup(QPoint(0, 0));
-    QVERIFY(QTest::qWaitForWindowExposed(&popup));
-    popup.DateFromSelector->setFocus();
-    QTest::keyClick(popup.DateFromSelector, Qt::Key_Return);
-    QCOMPARE(applied.count(), 1);
-    QVERIFY(!popup.isVisible());
+// The date-range panel opens from its button as a window of the program's own (assistive
+// tools list windows, not menus), named, with the first date in focus; Enter sets the
+// range wherever the focus is, Esc and "Bezár" close it without, and so does another
+// window of the program taking over, as a click beside a menu does. A date's calendar
+// keeps it open.
+void TestPages::dateRangePanel_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("applied");
+    QTest::newRow("Enter in the first date") << "enter from" << true;
+    QTest::newRow("Enter in the second date") << "enter to" << true;
+    QTest::newRow("Enter on Bezár") << "enter close" << true;
+    QTest::newRow("Beállít") << "apply" << true;
+    QTest::newRow("Esc") << "escape" << false;
+    QTest::newRow("Bezár") << "close" << false;
+    QTest::newRow("main window activated") << "outside" << false;
+}
+
+void TestPages::dateRangePanel() {
+    QFETCH(QString, action);
+    QFETCH(bool, applied);
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QApplication::setActiveWindow(&w);
+    auto* panel = child<DateRangePopup>(w, "DatumFilterMenu");
+    QSignalSpy spy(panel, &DateRangePopup::applyClicked);
+    auto* button = child<QToolButton>(w, "Button_FilterDate");
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(panel->isVisible());
+    QVERIFY(panel->isWindow());
+    QCOMPARE(panel->windowHandle()->type(), Qt::Tool); // not Qt::Popup, which AT-SPI leaves out
+    QCOMPARE(accessibleName(panel), QStringLiteral("Szűrés dátumtartományra"));
+    QVERIFY(panel->geometry().left() >= button->mapToGlobal(QPoint(button->width(), 0)).x());
+    QApplication::setActiveWindow(panel);
+    QTRY_VERIFY(panel->DateFromSelector->hasFocus());
+
+    // The calendar of a date is a pop-up of the panel's own.
+    QDateEdit* from = panel->DateFromSelector;
+    QTest::mouseClick(from, Qt::LeftButton, {}, QPoint(from->width() - 6, from->height() / 2));
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QVERIFY(panel->isVisible());
+    QCOMPARE(spy.count(), 0);
+
+    if (action == QLatin1String("enter from")) {
+        QTest::keyClick(panel->DateFromSelector, Qt::Key_Return);
+    } else if (action == QLatin1String("enter to")) {
+        panel->DatetoSelector->setFocus();
+        QTest::keyClick(panel->DatetoSelector, Qt::Key_Enter);
+    } else if (action == QLatin1String("enter close")) {
+        panel->closeButton->setFocus();
+        QTest::keyClick(panel->closeButton, Qt::Key_Return);
+    } else if (action == QLatin1String("apply")) {
+        panel->applyButton->click();
+    } else if (action == QLatin1String("escape")) {
+        QTest::keyClick(panel->DateFromSelector, Qt::Key_Escape);
+    } else if (action == QLatin1String("close")) {
+        panel->closeButton->click();
+    } else {
+        QApplication::setActiveWindow(&w);
+    }
+    QTRY_VERIFY(!panel->isVisible());
+    QCOMPARE(spy.count(), applied ? 1 : 0);
+    QCOMPARE(button->text(), applied ? QStringLiteral("Szűrve") : QStringLiteral("Mind"));
 }
 
 // Enter takes a dialog's main answer, Esc its way out, in every dialog the window opens.
@@ -417,6 +479,35 @@ void TestPages::dialogKeys() {
     if (got == QLatin1String("open") && !d->isVisible()) got = QStringLiteral("closed");
     QCOMPARE(got, outcome);
     QVERIFY(!d->isVisible());
+}
+
+// The status bar's progress panel fills while the list is filtered and is empty again
+// once the filtering is done and nothing plays: a full bar would read as a step still
+// under way.
+void TestPages::progressPanelEmptyAfterFiltering_data() {
+    QTest::addColumn<int>("dayItem"); // -1: the list's own first filtering after its build
+    QTest::newRow("list built") << -1;
+    QTest::newRow("day filter chosen") << 1;
+    QTest::newRow("back to all days") << 0;
+}
+
+void TestPages::progressPanelEmptyAfterFiltering() {
+    QFETCH(int, dayItem);
+    MainWindow w;
+    auto* bar = child<QProgressBar>(w, "StatusPanel5");
+    int fullest = -1;
+    connect(&w.client().callList(), &calls::CallList::filterProgress, &w,
+            [&] { fullest = std::max(fullest, bar->value()); });
+    fill(w, 40);
+    if (dayItem >= 0) {
+        QCOMPARE(bar->value(), 0);
+        fullest = -1;
+        child<QMenu>(w, "FilterDaysMenu")->actions().at(1)->trigger();
+        if (dayItem == 0) child<QMenu>(w, "FilterDaysMenu")->actions().at(0)->trigger();
+    }
+    QCOMPARE(fullest, 100);
+    QCOMPARE(bar->maximum(), 100);
+    QCOMPARE(bar->value(), 0);
 }
 
 QTEST_MAIN(TestPages)

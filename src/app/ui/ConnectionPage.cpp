@@ -68,6 +68,7 @@ ConnectionPage::ConnectionPage(RecorderClient& client, QWidget* parent) : QWidge
     m_account->horizontalHeader()->hide();
     m_account->verticalHeader()->hide();
     m_account->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_account->setTabKeyNavigation(false); // Tab moves on to the next control, arrows between rows
     m_account->horizontalHeader()->setStretchLastSection(true);
     const QStringList labels{QStringLiteral("IP cím"), QStringLiteral("Számítógép"),
                              QStringLiteral("Felhasználó"), QStringLiteral("Kapcsolat")};

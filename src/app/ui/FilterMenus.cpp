@@ -1,12 +1,19 @@
 #include "app/ui/FilterMenus.h"
 
+#include <QApplication>
 #include <QDateEdit>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QWidgetAction>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace drevan {
 
@@ -92,49 +99,84 @@ QDateEdit* makePicker(const QString& name, const QDate& date, QWidget* parent) {
     return d;
 }
 
-void addControl(QMenu* menu, QWidget* w) {
-    auto* action = new QWidgetAction(menu);
-    action->setDefaultWidget(w);
-    menu->addAction(action);
-}
 } // namespace
 
-DateRangePopup::DateRangePopup(QWidget* parent) : QMenu(parent) {
+DateRangePopup::DateRangePopup(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("DatumFilterMenu"));
-    DateFromLabel = makeTitle(QStringLiteral("DateFromLabel"), QStringLiteral("Kezdö dátum"), this);
-    DateFromSelector = makePicker(QStringLiteral("DateFromSelector"), QDate(2012, 1, 1), this);
-    // The titles stand in menu entries of their own, so they cannot be the pickers' buddies.
-    DateFromSelector->setAccessibleName(QStringLiteral("Kezdö dátum"));
-    DateToLabel = makeTitle(QStringLiteral("DateToLabel"), QStringLiteral("Záró dátum"), this);
-    DatetoSelector = makePicker(QStringLiteral("DatetoSelector"), QDate(2030, 1, 1), this);
-    DatetoSelector->setAccessibleName(QStringLiteral("Záró dátum"));
-    DateFromSelector->setToolTip(DateFromLabel->text());
-    DatetoSelector->setToolTip(DateToLabel->text());
-    addControl(this, DateFromLabel);
-    addControl(this, DateFromSelector);
-    addSeparator();
-    addControl(this, DateToLabel);
-    addControl(this, DatetoSelector);
+    // What a screen reader says when the panel opens: the hint of the button that opens it.
+    setWindowTitle(QStringLiteral("Szűrés dátumtartományra"));
+    setAccessibleName(windowTitle());
+    setModal(false);
+    // Framed as a menu is, since the window manager draws no frame around it.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new QFrame(this);
+    frame->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    outer->addWidget(frame);
+    auto* v = new QVBoxLayout(frame);
+    v->setContentsMargins(4, 4, 4, 4);
+    v->setSpacing(2);
 
-    auto* bar = new QWidget(this);
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(4, 4, 4, 4);
-    closeButton = new QPushButton(QStringLiteral("Bezár"), bar);
+    DateFromLabel = makeTitle(QStringLiteral("DateFromLabel"), QStringLiteral("Kezdö dátum"), frame);
+    DateFromSelector = makePicker(QStringLiteral("DateFromSelector"), QDate(2012, 1, 1), frame);
+    DateToLabel = makeTitle(QStringLiteral("DateToLabel"), QStringLiteral("Záró dátum"), frame);
+    DatetoSelector = makePicker(QStringLiteral("DatetoSelector"), QDate(2030, 1, 1), frame);
+    for (auto [label, picker] :
+         {std::pair{DateFromLabel, DateFromSelector}, std::pair{DateToLabel, DatetoSelector}}) {
+        label->setBuddy(picker);
+        // A date field is read by its value; the title says which one it is.
+        picker->setAccessibleName(label->text());
+        picker->setToolTip(label->text());
+    }
+    v->addWidget(DateFromLabel);
+    v->addWidget(DateFromSelector);
+    auto* separator = new QFrame(frame);
+    separator->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    v->addWidget(separator);
+    v->addWidget(DateToLabel);
+    v->addWidget(DatetoSelector);
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(0, 4, 0, 0);
+    closeButton = new QPushButton(QStringLiteral("Bezár"), frame);
     closeButton->setObjectName(QStringLiteral("ButtonClose"));
     closeButton->setProperty("Tag", 0);
     closeButton->setToolTip(QStringLiteral("Bezárás a szűrés módosítása nélkül"));
-    applyButton = new QPushButton(QStringLiteral("Beállít"), bar);
+    applyButton = new QPushButton(QStringLiteral("Beállít"), frame);
     applyButton->setObjectName(QStringLiteral("ButtonApply"));
     applyButton->setProperty("Tag", 1);
     applyButton->setToolTip(QStringLiteral("A dátumtartomány beállítása (Enter)"));
-    layout->addWidget(closeButton);
-    layout->addWidget(applyButton);
-    addControl(this, bar);
-    connect(closeButton, &QPushButton::clicked, this, &QMenu::close);
+    // Enter is the panel's own key (below), not the focused button's.
+    for (QPushButton* b : {closeButton, applyButton})
+        b->setAutoDefault(false);
+    bar->addWidget(closeButton);
+    bar->addWidget(applyButton);
+    v->addLayout(bar);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(applyButton, &QPushButton::clicked, this, [this] {
-        close();
+        accept();
         Q_EMIT applyClicked();
     });
+}
+
+void DateRangePopup::popup(const QPoint& globalPos) {
+    adjustSize();
+    QRect area(globalPos, size());
+    if (const QScreen* screen = QGuiApplication::screenAt(globalPos) ? QGuiApplication::screenAt(globalPos)
+                                                                     : QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        area.moveRight(std::min(area.right(), available.right()));
+        area.moveBottom(std::min(area.bottom(), available.bottom()));
+        area.moveLeft(std::max(area.left(), available.left()));
+        area.moveTop(std::max(area.top(), available.top()));
+    }
+    move(area.topLeft());
+    show();
+    raise();
+    activateWindow();
+    DateFromSelector->setFocus(Qt::PopupFocusReason);
 }
 
 void DateRangePopup::keyPressEvent(QKeyEvent* event) {
@@ -142,7 +184,19 @@ void DateRangePopup::keyPressEvent(QKeyEvent* event) {
         applyButton->click();
         return;
     }
-    QMenu::keyPressEvent(event);
+    QDialog::keyPressEvent(event);
+}
+
+void DateRangePopup::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || isActiveWindow() || !isVisible()) return;
+    // A picker's calendar is a pop-up of the panel's own: choosing a day keeps it open.
+    // Another window of the program taking over closes it, as a click outside a menu does.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && !isActiveWindow() && !QApplication::activePopupWidget() &&
+            QApplication::activeWindow())
+            reject();
+    });
 }
 
 } // namespace drevan

@@ -38,6 +38,7 @@ FoldersPage::FoldersPage(ExportActions& exports, QWidget* parent) : QWidget(pare
     m_paths->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_paths->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_paths->setWordWrap(false);
+    m_paths->setTabKeyNavigation(false); // Tab moves on to the next control, arrows between rows
     // A long folder keeps its start and its end in view: the drive or share and the
     // folder's own name. The whole path is the cell's tooltip.
     m_paths->setTextElideMode(Qt::ElideMiddle);

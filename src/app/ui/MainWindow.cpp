@@ -12,6 +12,7 @@
 #include "app/ui/InfoPage.h"
 #include "app/ui/PlayerPanel.h"
 #include "app/ui/StatsPage.h"
+#include "app/ui/WidgetHelpers.h"
 #include "book/BookModels.h"
 #include "book/ui/BookPages.h"
 #include "calls/ui/BuildProgressWindow.h"
@@ -26,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
@@ -169,6 +171,22 @@ QWidget* MainWindow::buildNavBar() {
     v1->addWidget(m_deviceButton);
     v1->addStretch(1);
     m_navBar->addItem(panel1, QStringLiteral("Beállítás"));
+    // The panels' captions are the keyboard's way between the two panels (Space opens
+    // one); the scroll areas that hold the panels are no stop of their own.
+    QList<QWidget*> captions;
+    for (QWidget* part : m_navBar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (part->inherits("QToolBoxButton")) {
+            part->setFocusPolicy(Qt::StrongFocus);
+            captions << part;
+        } else if (qobject_cast<QScrollArea*>(part)) {
+            part->setFocusPolicy(Qt::NoFocus);
+        }
+    }
+    // Tab goes down the bar as it is drawn: a caption, then its panel's controls (the
+    // closed panel's are hidden and passed by), then the next caption.
+    if (captions.size() == 2)
+        chainTabOrder(QList<QWidget*>{captions[0]} + tabStops(panel0) + QList<QWidget*>{captions[1]} +
+                      tabStops(panel1));
 
     connect(m_navBar, &QToolBox::currentChanged, this, &MainWindow::AdvNavBarPanelActivate);
     return m_navBar;

@@ -153,7 +153,9 @@ void PlayerPanel::showFilterProgress(int percent) {
 void PlayerPanel::filterFinished() {
     if (!m_filtering) return;
     m_filtering = false;
-    if (m_controller->isPlaying()) showState();
+    // The panel goes back to the player: the place of a playing recording, else empty
+    // (a full bar left from the filtering would read as something still under way).
+    showState();
 }
 
 void PlayerPanel::Button_SavefileClick() {

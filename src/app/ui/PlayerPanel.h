@@ -34,7 +34,8 @@ class PlayerPanel : public QWidget {
                 std::function<void(const AppError&)> reportError);
 
     // The filtering drives the shared progress panel on a scale of 100 while it runs;
-    // afterwards a playing recording gets its own scale back.
+    // afterwards the panel shows the player's state again: a playing recording's place
+    // on its own scale, or an empty bar.
     void showFilterProgress(int percent);
     void filterFinished();
 

@@ -182,6 +182,7 @@ StatsPage::StatsPage(const calls::CallList& list, const book::LostCalls& lost, S
     outer->addWidget(m_summary);
 
     auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("StatsScroll"));
     scroll->setWidgetResizable(true);
     scroll->setAccessibleName(QStringLiteral("Grafikonok"));
     m_charts = new QWidget(scroll);

@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QListWidget>
 #include <QMenu>
+#include <QWidget>
 
 namespace drevan {
 
@@ -37,6 +38,19 @@ void MaskToButtons(QButtonGroup* group, quint32 mask, int shift) {
         const int i = group->id(b);
         b->setEnabled(i >= 0 && i < 32 && BitOf(m, i));
     }
+}
+
+QList<QWidget*> tabStops(QWidget* container) {
+    QList<QWidget*> found;
+    for (QWidget* w = container->nextInFocusChain(); w != container && container->isAncestorOf(w);
+         w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus) found << w;
+    return found;
+}
+
+void chainTabOrder(const QList<QWidget*>& widgets) {
+    for (qsizetype i = 1; i < widgets.size(); ++i)
+        QWidget::setTabOrder(widgets[i - 1], widgets[i]);
 }
 
 } // namespace drevan

@@ -1,10 +1,12 @@
 #pragma once
-// Helpers that set up menus and groups of the main window from masks.
+// Helpers that set up menus and groups of the main window from masks, and its Tab order.
+#include <QList>
 #include <QtGlobal>
 
 class QMenu;
 class QListWidget;
 class QButtonGroup;
+class QWidget;
 
 namespace drevan {
 
@@ -14,5 +16,11 @@ int DefaultItemIndex(const QMenu* menu);
 void MaskToChecks(QListWidget* group, quint32 mask, int shift);
 // Enables button i (by id order) exactly when bit i of (mask >> shift) is set.
 void MaskToButtons(QButtonGroup* group, quint32 mask, int shift);
+
+// The widgets under `container` that Tab stops at, in their present Tab order (hidden and
+// disabled ones too: Tab passes them by while they are).
+QList<QWidget*> tabStops(QWidget* container);
+// Makes Tab go through `widgets` in this order.
+void chainTabOrder(const QList<QWidget*>& widgets);
 
 } // namespace drevan

@@ -5,6 +5,7 @@
 #include "book/PhoneBook.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -19,7 +20,9 @@
 namespace drevan::book {
 namespace {
 
-// Enter in an open editor commits it and opens the next cell.
+// Enter in an open editor commits it and opens the next cell. Tab commits it too, but
+// leaves the grid for the next control, as Tab does outside an editor: a keyboard user
+// is never kept going round the cells.
 class EnterMovesOnDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -28,10 +31,20 @@ class EnterMovesOnDelegate : public QStyledItemDelegate {
     bool eventFilter(QObject* object, QEvent* event) override {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
-            if (auto* editor = qobject_cast<QWidget*>(object);
-                editor && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            auto* editor = qobject_cast<QWidget*>(object);
+            if (editor && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
                 Q_EMIT commitData(editor);
                 Q_EMIT closeEditor(editor, QAbstractItemDelegate::EditNextItem);
+                return true;
+            }
+            if (editor && (key == Qt::Key_Tab || key == Qt::Key_Backtab)) {
+                Q_EMIT commitData(editor);
+                Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+                // The grid has the focus back now; the same key moves it on from there.
+                if (auto* view = qobject_cast<QWidget*>(parent())) {
+                    QKeyEvent again(QEvent::KeyPress, key, static_cast<QKeyEvent*>(event)->modifiers());
+                    QCoreApplication::sendEvent(view, &again);
+                }
                 return true;
             }
         }
@@ -70,6 +83,8 @@ void setUpGrid(QTableView* view) {
     view->verticalHeader()->setDefaultSectionSize(Grid::DefaultRowHeight);
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->setContextMenuPolicy(Qt::NoContextMenu);
+    // The arrows (and Enter) move between cells; Tab leaves the grid.
+    view->setTabKeyNavigation(false);
     // The corner above the fixed column selects nothing here; it is still a button to
     // assistive tools, so it carries a name.
     view->setCornerButtonEnabled(false);
