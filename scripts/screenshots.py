@@ -91,13 +91,13 @@ def pages(app, frame, out, suffix):
     click_first_row(frame)
     shot(out, 'calllist' + suffix)
 
-    # The date-range filter: its button (named by its hint and choice) opens its popup.
-    before = len(windows_on_screen())
+    # The date-range filter: its button (named by its hint and choice) opens its panel, a
+    # window named by the same hint, closed with its own "Bezár".
     press(frame, 'Szűrés dátumtartományra: Mind')
-    wait_for('the date-range popup', lambda: len(windows_on_screen()) > before)
+    dates = wait_for('the date-range panel', lambda: window(app, pyatspi.ROLE_DIALOG, 'Szűrés dátumtartományra'))
     shot(out, 'filter-dates' + suffix)
-    key('Escape')
-    time.sleep(0.5)
+    press(dates, 'Bezár')
+    wait_for('the date-range panel to close', lambda: not state(dates, pyatspi.STATE_SHOWING))
 
     page(frame, 'Nem fogadott', pyatspi.ROLE_LABEL, 'Nem fogadott hívások')
     shot(out, 'lostcalls' + suffix)

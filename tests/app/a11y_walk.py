@@ -41,11 +41,16 @@ ROUTE = [
     ('Távvezérlés', 'Távvezérlés', (pyatspi.ROLE_PANEL, 'Válasszon üzemmódot')),
     ('Híváslista panel', 'Híváslista', (pyatspi.ROLE_PUSH_BUTTON, 'Export to XLS')),
 ]
-# Then the dialogs: (dialog title, buttons pressed on the way, button that opens it,
-# button that closes it). Logging in is offered only once the connection is closed.
+# Then the dialogs: (dialog title, buttons pressed on the way, button that opens it (by
+# its name or hint), button that closes it, controls it must hold by role and name).
+# Logging in is offered only once the connection is closed.
 DIALOGS = [
-    ('Hívás keresése', [], 'Keresés', 'Mégsem'),
-    ('Bejelentkezés', ['Beállítás', 'Rendszer', 'Kapcsolat bontása'], 'Bejelentkezés', 'Mégsem'),
+    ('Szűrés dátumtartományra', [], 'Szűrés dátumtartományra', 'Bezár',
+     [(pyatspi.ROLE_SPIN_BUTTON, 'Kezdö dátum'), (pyatspi.ROLE_SPIN_BUTTON, 'Záró dátum'),
+      (pyatspi.ROLE_PUSH_BUTTON, 'Bezár'), (pyatspi.ROLE_PUSH_BUTTON, 'Beállít')]),
+    ('Hívás keresése', [], 'Keresés', 'Mégsem', [(pyatspi.ROLE_PUSH_BUTTON, 'Keres')]),
+    ('Bejelentkezés', ['Beállítás', 'Rendszer', 'Kapcsolat bontása'], 'Bejelentkezés', 'Mégsem',
+     [(pyatspi.ROLE_CHECK_BOX, 'Automatikus bejelentkezés')]),
 ]
 
 
@@ -75,7 +80,7 @@ def main():
         time.sleep(0.3)  # let the page finish laying out
         failures += unnamed(frame, page)
         visited += 1
-    for title, way, opener, closer in DIALOGS:
+    for title, way, opener, closer, holds in DIALOGS:
         for button in way:
             press(frame, button)
             time.sleep(0.3)
@@ -83,6 +88,9 @@ def main():
         dialog = wait_for(f'dialog "{title}"', lambda: window(app, pyatspi.ROLE_DIALOG, title))
         time.sleep(0.3)
         failures += unnamed(dialog, f'dialog {title}')
+        for role, name in holds:
+            if not on_screen(dialog, role, name):
+                failures.append(f'dialog {title}: no {role} named "{name}"')
         press(dialog, closer)
         wait_for(f'dialog "{title}" to close', lambda: not state(dialog, pyatspi.STATE_SHOWING))
         visited += 1

@@ -1,8 +1,8 @@
 // Every control a screen reader can land on has a name, as Qt's accessibility layer
 // reports it to AT-SPI: its own accessible name, its caption, or the label it is the
 // buddy of. This covers what the accessibility walk on a real window cannot press its
-// way to: hidden pages' controls and the date-range panel, a popup that Qt does not list
-// among the application's windows.
+// way to: the controls of pages and states the walk does not show, and the date-range
+// panel's, a window of its own that the walk opens as well.
 #include "app/ui/Dialogs.h"
 #include "app/ui/MainWindow.h"
 
