@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QToolBox>
 #include <QToolButton>
@@ -182,6 +183,8 @@ class TestTabOrder : public QObject {
     void gridsLetTabGo_data();
     void gridsLetTabGo();
     void bookEditorLetsTabGo();
+    void captionsOpenTheirPanels_data();
+    void captionsOpenTheirPanels();
 };
 
 // Each page with the navigation panel that leads to it; every control that can be on is
@@ -382,6 +385,36 @@ void TestTabOrder::bookEditorLetsTabGo() {
     QTest::keyClick(editor, Qt::Key_Tab);
     QCOMPARE(nameOf(QApplication::focusWidget()), QStringLiteral("SearchEdit"));
     QCOMPARE(view->model()->data(name).toString(), QStringLiteral("Kiss Bela"));
+}
+
+// A panel caption reached with Tab opens its panel with Space, as a click does.
+void TestTabOrder::captionsOpenTheirPanels_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("panel");
+    QTest::addColumn<int>("page");
+    QTest::newRow("Beállítás") << "Beállítás" << 1 << int(MainWindow::PageInfo);
+    QTest::newRow("Híváslista") << "Híváslista" << 0 << int(MainWindow::PageCallList);
+}
+
+void TestTabOrder::captionsOpenTheirPanels() {
+    QFETCH(QString, caption);
+    QFETCH(int, panel);
+    QFETCH(int, page);
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QApplication::setActiveWindow(&w);
+    auto* bar = child<QToolBox>(w, "AdvNavBar");
+    bar->setCurrentIndex(1 - panel);
+    QAbstractButton* button = nullptr;
+    for (QAbstractButton* b : bar->findChildren<QAbstractButton*>())
+        if (b->inherits("QToolBoxButton") && b->text() == caption) button = b;
+    QVERIFY(button);
+    QVERIFY(button->focusPolicy() & Qt::TabFocus);
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Space);
+    QCOMPARE(bar->currentIndex(), panel);
+    QCOMPARE(child<QStackedWidget>(w, "AdvOfficePager")->currentIndex(), page);
 }
 
 QTEST_MAIN(TestTabOrder)
