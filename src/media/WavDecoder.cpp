@@ -99,7 +99,9 @@ sf_count_t ioRead(void* ptr, sf_count_t count, void* user) {
         // The header and the body are contiguous in the virtual file, not in the real one.
         qint64 want = count - done;
         if (io->dataOffset >= 0 && io->pos < io->dataOffset) want = std::min(want, io->dataOffset - io->pos);
-        if (!io->file.seek(io->toReal(io->pos))) break;
+        // Mostly the reads follow each other: a seek would cost a system call per block.
+        const qint64 real = io->toReal(io->pos);
+        if (io->file.pos() != real && !io->file.seek(real)) break;
         const qint64 got = io->file.read(out + done, want);
         if (got <= 0) break;
         io->bytesRead += got;
