@@ -44,6 +44,11 @@ class TestEnvelope : public QObject {
     void refused();
     void moreSpansThanFrames();
     void loaderReportsOnlyTheLast();
+    void progressGrowsToTheResult_data();
+    void progressGrowsToTheResult();
+    void loaderStreamsBeforeTheResult();
+    void loaderDropsWhatADroppedJobPosted_data();
+    void loaderDropsWhatADroppedJobPosted();
 
   private:
     QTemporaryDir m_dir;
@@ -221,6 +226,146 @@ void TestEnvelope::loaderReportsOnlyTheLast() {
     QCoreApplication::sendPostedEvents();
     QCOMPARE(ready.count(), 1);
     QCOMPARE(failed.count(), 1);
+}
+
+void TestEnvelope::progressGrowsToTheResult_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("parts");
+    QTest::addColumn<bool>("exact"); // whether a decoder entered inside a part gives the one-pass samples
+    // A minute of steady tone: every span is loud, so a span reported before its samples
+    // were decoded (still 0, 0) shows.
+    QTest::newRow("pcm16, 3 parts") << int(SF_FORMAT_PCM_16) << 1999 << 3 << true;
+    QTest::newRow("ima adpcm, 2 parts") << int(SF_FORMAT_IMA_ADPCM) << 1000 << 2 << true;
+    QTest::newRow("alaw, 5 parts, more spans than blocks") << int(SF_FORMAT_ALAW) << 7001 << 5 << true;
+    QTest::newRow("gsm, one pass") << int(SF_FORMAT_GSM610) << 2000 << 1 << true;
+    // Inside a steady tone a GSM part's own decoder is wrong (too quiet) until the one
+    // before meets it; what it reported there is replaced by the result.
+    QTest::newRow("gsm, 2 parts in a steady tone") << int(SF_FORMAT_GSM610) << 2000 << 2 << false;
+}
+
+void TestEnvelope::progressGrowsToTheResult() {
+    QFETCH(int, format);
+    QFETCH(int, points);
+    QFETCH(int, parts);
+    QFETCH(bool, exact);
+    const QString path = m_dir.filePath(QStringLiteral("progress%1.wav").arg(format));
+    if (!QFile::exists(path)) QVERIFY(writeBurst(path, format, 0, 60, 0));
+    const auto one = computeEnvelope(path, points, nullptr, nullptr, 1);
+    QVERIFY(one);
+    std::vector<EnvelopeProgress> seen;
+    const auto env = computeEnvelope(path, points, nullptr, nullptr, parts,
+                                     [&](EnvelopeProgress&& p) { seen.push_back(std::move(p)); });
+    QVERIFY(env);
+    QVERIFY(env->points == one->points);
+    // The first spans are reported as soon as they are done, long before the end.
+    QVERIFY(!seen.empty());
+    // The first part's spans are final however the parts start; the parts are equal but
+    // for a block or so.
+    const qint64 firstPartEnds = one->frames / parts - 4096;
+    int before = 0;
+    for (size_t k = 0; k < seen.size(); ++k) {
+        const EnvelopeProgress& p = seen[k];
+        const QString at = QStringLiteral("report %1").arg(k);
+        QCOMPARE(int(p.points.size()), points);
+        QCOMPARE(p.frames, one->frames);
+        QCOMPARE(p.rate, 8000);
+        for (size_t r = 0; r < p.known.size(); ++r) {
+            QVERIFY2(p.known[r].first >= 0 && p.known[r].first < p.known[r].end && p.known[r].end <= points,
+                     qPrintable(at));
+            if (r > 0) QVERIFY2(p.known[r - 1].end < p.known[r].first, qPrintable(at));
+        }
+        // Each report knows more, and all that the one before knew.
+        QVERIFY2(p.knownCount() > before, qPrintable(at));
+        before = p.knownCount();
+        for (int i = 0; i < points; ++i) {
+            const EnvelopePoint got = p.points[size_t(i)];
+            const QString where = QStringLiteral("%1, span %2: %3 %4, one pass %5 %6")
+                                      .arg(at)
+                                      .arg(i)
+                                      .arg(got.min)
+                                      .arg(got.max)
+                                      .arg(one->points[size_t(i)].min)
+                                      .arg(one->points[size_t(i)].max);
+            if (k > 0 && seen[k - 1].isKnown(i)) QVERIFY2(p.isKnown(i), qPrintable(where));
+            if (!p.isKnown(i))
+                QVERIFY2(got == EnvelopePoint{}, qPrintable(where));
+            else if (exact || qint64(i + 1) * one->frames / points <= firstPartEnds)
+                QVERIFY2(got == one->points[size_t(i)], qPrintable(where));
+        }
+    }
+}
+
+// Partial results reach the loader's thread before the result, and the result is the
+// one-pass envelope.
+void TestEnvelope::loaderStreamsBeforeTheResult() {
+    const QString path = m_dir.filePath(QStringLiteral("stream.wav"));
+    QVERIFY(writeBurst(path, SF_FORMAT_GSM610, 20, 20, 20));
+    const auto one = computeEnvelope(path, 2000, nullptr, nullptr, 1);
+    QVERIFY(one);
+    EnvelopeLoader loader;
+    std::vector<int> known; // spans known at each partial result, and -1 for the result
+    connect(&loader, &EnvelopeLoader::progressed, &loader,
+            [&](const QString& p, std::shared_ptr<const EnvelopeProgress> partial) {
+                QCOMPARE(p, path);
+                QVERIFY(partial);
+                known.push_back(partial->knownCount());
+            });
+    connect(&loader, &EnvelopeLoader::ready, &loader,
+            [&](const QString&, std::shared_ptr<const Envelope>) { known.push_back(-1); });
+    QSignalSpy ready(&loader, &EnvelopeLoader::ready);
+    loader.load(path, 2000);
+    QVERIFY(ready.wait(60000));
+    QVERIFY(known.size() >= 2);
+    QCOMPARE(known.back(), -1);
+    for (size_t k = 0; k + 1 < known.size(); ++k) {
+        QVERIFY(known[k] > 0);
+        if (k > 0) QVERIFY(known[k] > known[k - 1]);
+    }
+    const auto env = ready.at(0).at(1).value<std::shared_ptr<const Envelope>>();
+    QVERIFY(env);
+    QVERIFY(env->points == one->points);
+}
+
+void TestEnvelope::loaderDropsWhatADroppedJobPosted_data() {
+    QTest::addColumn<bool>("another"); // another recording asked for, or the work cancelled
+    QTest::newRow("another recording") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+// A job that has posted partial results and its result, none of them handed over yet, is
+// dropped: none of it arrives, only what the next job finds.
+void TestEnvelope::loaderDropsWhatADroppedJobPosted() {
+    QFETCH(bool, another);
+    const QString first = m_dir.filePath(QStringLiteral("dropped.wav"));
+    const QString second = m_dir.filePath(QStringLiteral("kept.wav"));
+    if (!QFile::exists(first)) QVERIFY(writeBurst(first, SF_FORMAT_GSM610, 5, 50, 5));
+    if (!QFile::exists(second)) QVERIFY(writeBurst(second, SF_FORMAT_PCM_16, 10, 20, 10, 1000));
+    EnvelopeLoader loader;
+    QStringList arrived;
+    connect(&loader, &EnvelopeLoader::progressed, &loader,
+            [&](const QString& p, std::shared_ptr<const EnvelopeProgress>) { arrived << p; });
+    QSignalSpy ready(&loader, &EnvelopeLoader::ready);
+    QSignalSpy failed(&loader, &EnvelopeLoader::failed);
+    loader.load(first, 2000);
+    // The whole job runs while this thread takes no events: its first partial result and
+    // its result wait in the queue.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    if (another) {
+        loader.load(second, 2000);
+        QVERIFY(ready.wait(60000));
+        QCOMPARE(ready.at(0).at(0).toString(), second);
+        QVERIFY(!arrived.isEmpty());
+    } else {
+        loader.cancel();
+    }
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(ready.count(), another ? 1 : 0);
+    QCOMPARE(failed.count(), 0);
+    for (const QString& p : arrived)
+        QCOMPARE(p, second);
+    QVERIFY(!loader.isBusy());
 }
 
 QTEST_GUILESS_MAIN(TestEnvelope)

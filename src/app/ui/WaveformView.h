@@ -1,6 +1,6 @@
 #pragma once
 // The selected recording's waveform in the player panel: its min/max envelope, computed
-// off the window's thread, with the playing position drawn on it. A click asks for a
+// off the window's thread and drawn as it comes, with the playing position drawn on it. A click asks for a
 // seek; whether one happens is the player's rule. A recording that cannot be decoded
 // shows nothing.
 #include "media/Envelope.h"
@@ -26,9 +26,11 @@ class WaveformView : public QWidget {
     void setPosition(double fraction);
     double position() const { return m_position; }
 
+    // The finished envelope; until it is there, what is known of it so far.
     bool hasEnvelope() const { return m_envelope != nullptr; }
     bool isLoading() const { return m_loader.isBusy(); }
     const media::Envelope* envelope() const { return m_envelope.get(); }
+    const media::EnvelopeProgress* partial() const { return m_partial.get(); }
 
     QSize sizeHint() const override;
 
@@ -36,6 +38,8 @@ class WaveformView : public QWidget {
     void seekRequested(double fraction);
     // The envelope of the current recording arrived, or it cannot be decoded.
     void envelopeChanged();
+    // More of the current recording's envelope is known and drawn.
+    void envelopeGrew();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,6 +49,7 @@ class WaveformView : public QWidget {
     media::EnvelopeLoader m_loader;
     QString m_path;
     std::shared_ptr<const media::Envelope> m_envelope;
+    std::shared_ptr<const media::EnvelopeProgress> m_partial;
     double m_position = -1;
 };
 
