@@ -1,6 +1,9 @@
 // The waveform's envelope of a long telephone recording (GSM 6.10, 8 kHz, mono), 2000
-// spans as a wide player panel draws them; best of three, and the raw decode of the same
-// file through libsndfile alone for comparison.
+// spans as a wide player panel draws them: in parts side by side as the player computes
+// it and in one pass, each the best of the first three runs and the median of all runs
+// (bench_envelope [minutes] [runs], 60 and 7 by default); when the first partial result
+// is there; the raw decode of the same file through libsndfile alone for comparison; and
+// the machine's load, which the figures depend on.
 #include "media/Envelope.h"
 
 #include <QCoreApplication>
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -37,21 +41,48 @@ int main(int argc, char** argv) {
         sf_writef_short(f, second.data(), 8000);
     sf_close(f);
 
-    // One pass, then as many parts side by side as the machine has cores.
-    auto bestOf3 = [&](int parts) {
-        double best = 1e9;
-        for (int run = 0; run < 3; ++run) {
+    const int runs = argc > 2 ? std::max(3, QByteArray(argv[2]).toInt()) : 7;
+    struct Figures {
+        double best = 0;   // of the first three runs
+        double median = 0; // of all runs
+        double first = 0;  // median time to the first partial result
+    };
+    // The player's way (parts: 0) or one pass, with a partial result taken as the window's
+    // loader takes them.
+    auto measure = [&](int parts) -> std::optional<Figures> {
+        std::vector<double> times;
+        std::vector<double> firsts;
+        for (int run = 0; run < runs; ++run) {
             QElapsedTimer t;
             t.start();
-            const auto env = drevan::media::computeEnvelope(path, 2000, nullptr, nullptr, parts);
-            if (!env || !env->complete) return -1.0;
-            best = std::min(best, double(t.nsecsElapsed()) / 1e9);
+            double first = -1;
+            const auto env = drevan::media::computeEnvelope(path, 2000, nullptr, nullptr, parts,
+                                                            [&](drevan::media::EnvelopeProgress&&) {
+                                                                if (first < 0)
+                                                                    first = double(t.nsecsElapsed()) / 1e9;
+                                                            });
+            times.push_back(double(t.nsecsElapsed()) / 1e9);
+            if (!env || !env->complete || first < 0) return std::nullopt;
+            firsts.push_back(first);
         }
-        return best;
+        Figures f;
+        f.best = *std::min_element(times.begin(), times.begin() + 3);
+        std::sort(times.begin(), times.end());
+        std::sort(firsts.begin(), firsts.end());
+        f.median = times[times.size() / 2];
+        f.first = firsts[firsts.size() / 2];
+        return f;
     };
-    const double onePass = bestOf3(1);
-    const double best = bestOf3(0);
-    if (onePass < 0 || best < 0) return 1;
+    // The 1, 5 and 15-minute load averages, where the system tells them.
+    auto load = [] {
+        QFile file(QStringLiteral("/proc/loadavg"));
+        if (!file.open(QIODevice::ReadOnly)) return QByteArrayLiteral("unknown");
+        return file.readLine().split(' ').mid(0, 3).join(' ');
+    };
+    const QByteArray loadBefore = load();
+    const auto onePass = measure(1);
+    const auto split = measure(0);
+    if (!onePass || !split) return 1;
     QElapsedTimer t;
     t.start();
     SF_INFO in{};
@@ -61,13 +92,17 @@ int main(int argc, char** argv) {
     }
     sf_close(f);
     const double raw = double(t.nsecsElapsed()) / 1e9;
-    std::printf(
-        "%lld-minute GSM recording: envelope best of 3 %.3f s on %d cores (goal <= 0.5 s at 60 minutes: "
-        "%s), in one pass %.3f s; libsndfile decode alone %.3f s\n",
-        minutes, best, QThread::idealThreadCount(),
-        minutes != 60 ? "not judged at this size"
-        : best <= 0.5 ? "met"
-                      : "missed",
-        onePass, raw);
+    const QByteArray loadAfter = load();
+    std::printf("%lld-minute GSM recording, %d runs each, load average before %s, after %s\n", minutes, runs,
+                loadBefore.constData(), loadAfter.constData());
+    std::printf("envelope on %d cores: best of 3 %.3f s, median %.3f s (goal <= 0.5 s at 60 minutes: %s); "
+                "first partial result after %.3f s\n",
+                QThread::idealThreadCount(), split->best, split->median,
+                minutes != 60        ? "not judged at this size"
+                : split->best <= 0.5 ? "met"
+                                     : "missed",
+                split->first);
+    std::printf("in one pass: best of 3 %.3f s, median %.3f s; libsndfile decode alone %.3f s\n",
+                onePass->best, onePass->median, raw);
     return 0;
 }
