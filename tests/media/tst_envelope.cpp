@@ -9,6 +9,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace drevan::media;
@@ -43,6 +44,8 @@ class TestEnvelope : public QObject {
     void partsGiveTheOnePassEnvelope();
     void refused();
     void moreSpansThanFrames();
+    void extremesWhereverTheyFall_data();
+    void extremesWhereverTheyFall();
     void loaderReportsOnlyTheLast();
     void progressGrowsToTheResult_data();
     void progressGrowsToTheResult();
@@ -190,6 +193,58 @@ void TestEnvelope::moreSpansThanFrames() {
     // both channels count.
     const std::vector<EnvelopePoint> expected{{0, 0}, {-5, 100}, {0, 0}, {-300, 7}, {0, 0}, {50, 60}};
     QVERIFY(env->points == expected);
+}
+
+void TestEnvelope::extremesWhereverTheyFall_data() {
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("points");
+    // Spans of lengths that are and are not multiples of the eight samples taken at once.
+    QTest::newRow("mono, spans of 142 and 143 frames") << 1 << 1000 << 7;
+    QTest::newRow("stereo, uneven spans") << 2 << 999 << 10;
+    QTest::newRow("one span of 16 frames") << 1 << 16 << 1;
+    QTest::newRow("spans of 8 and 9 frames") << 1 << 17 << 2;
+    QTest::newRow("a second of sound, 3 spans") << 1 << 8000 << 3;
+}
+
+// PCM samples of a fixed pseudo-random walk with spikes: every span's lowest and highest
+// sample, computed here by hand, whether it falls at the span's start, inside or at its end.
+void TestEnvelope::extremesWhereverTheyFall() {
+    QFETCH(int, channels);
+    QFETCH(int, frames);
+    QFETCH(int, points);
+    std::vector<int16_t> s(size_t(frames * channels));
+    quint32 x = 12345;
+    for (size_t i = 0; i < s.size(); ++i) {
+        x = x * 1664525u + 1013904223u;
+        s[i] = int16_t(int(x >> 20) - 2048);
+    }
+    // Spikes on the first and last sample of every span and one inside each.
+    for (int p = 0; p < points; ++p) {
+        const qint64 from = qint64(p) * frames / points;
+        const qint64 to = qint64(p + 1) * frames / points;
+        if (to <= from) continue;
+        s[size_t(from * channels)] = int16_t(9000 + p);
+        s[size_t((to - 1) * channels + channels - 1)] = int16_t(-9000 - p);
+        s[size_t((from + to) / 2 * channels)] = p % 2 ? int16_t(32767) : int16_t(-32768);
+    }
+    SF_INFO info{};
+    info.samplerate = 8000;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    const QString path = m_dir.filePath(QStringLiteral("walk%1_%2.wav").arg(channels).arg(frames));
+    SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    QVERIFY(f);
+    QCOMPARE(sf_writef_short(f, s.data(), frames), sf_count_t(frames));
+    sf_close(f);
+    const auto env = computeEnvelope(path, points, nullptr);
+    QVERIFY(env);
+    for (int p = 0; p < points; ++p) {
+        const qint64 from = qint64(p) * frames / points;
+        const qint64 to = qint64(p + 1) * frames / points;
+        const auto [lo, hi] = std::minmax_element(s.begin() + from * channels, s.begin() + to * channels);
+        QCOMPARE(env->points[size_t(p)], (EnvelopePoint{*lo, *hi}));
+    }
 }
 
 void TestEnvelope::loaderReportsOnlyTheLast() {
