@@ -94,8 +94,7 @@ void TestRealAudio::stepAndBackLand() {
     QVERIFY2(after >= before - 3000 && after <= before - 2700,
              qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
     QCOMPARE(r.c.enabledButtons(), PC::kPlayingButtons);
-    QTest::qWait(300);
-    QVERIFY(r.player.Position() > after);
+    QTRY_VERIFY_WITH_TIMEOUT(r.player.Position() > after, 3000); // plays on after the step back
     QCOMPARE(r.c.enabledButtons(), PC::kPlayingButtons); // the interrupted plays' reports changed nothing
     r.c.MediaPlayerClick(PC::btStop);
     QVERIFY(!r.player.isOpen());
