@@ -3,6 +3,8 @@
 // segments of any size, a connection closed in the middle of a reply, a request that is
 // never answered. Commands received are kept, one line each, without CR LF.
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
@@ -42,6 +44,20 @@ class ScriptedServer : public QObject {
     quint16 port() const { return m_server.serverPort(); }
     bool hasClient() const { return m_socket && m_socket->state() == QAbstractSocket::ConnectedState; }
     int count(const QByteArray& command) const { return int(received.count(command)); }
+
+    // Proves a command was NOT sent: `write` (the client's own connection) sends a marker
+    // line after everything the client has written so far, and the server waits for it.
+    // One socket keeps its order, so any earlier command is in `received` by then, however
+    // late it travelled; a fixed wait would pass when it was merely slow. The marker is
+    // taken out of `received` again: it is not the client's.
+    template <typename Write> bool barrier(Write write, int timeoutMs) {
+        static const QByteArray marker = QByteArrayLiteral("-- barrier --");
+        write(marker + QByteArrayLiteral("\r\n"));
+        QDeadlineTimer deadline(timeoutMs);
+        while (count(marker) == 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return received.removeAll(marker) > 0;
+    }
 
     // `chunk` 0 writes the bytes at once; otherwise `chunk` bytes per turn of the event
     // loop, each flushed on its own, so that the client reads them in separate segments.

@@ -283,7 +283,7 @@ class TestClientErrors : public QObject {
         if (closesWhen == 1) {
             h.client.ErrorDialogDialogClose();
             drainPosted();
-            QTest::qWait(50);
+            QVERIFY(srv.barrier([&](const QByteArray& l) { h.client.connection().write(l); }, kWait));
             QCOMPARE(srv.count("getlist"), 0);
             QVERIFY(!h.view.title().endsWith(QStringLiteral("Line")));
         }
@@ -292,7 +292,7 @@ class TestClientErrors : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(h.listsBuilt, 1, kWait);
         if (closesWhen == 2) h.client.ErrorDialogDialogClose();
         drainPosted();
-        QTest::qWait(50);
+        QVERIFY(srv.barrier([&](const QByteArray& l) { h.client.connection().write(l); }, kWait));
         drainPosted();
 
         QVERIFY(!earlyGetlist);
@@ -367,7 +367,7 @@ class TestClientErrors : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(srv.count("user,pw"), 1, kWait);
         h.client.Button_ReloadClick();
         drainPosted();
-        QTest::qWait(50);
+        QVERIFY(srv.barrier([&](const QByteArray& l) { h.client.connection().write(l); }, kWait));
         QCOMPARE(h.view.loginDialogs, 0);
         QCOMPARE(srv.count("getlist"), 0);
         QCOMPARE(h.view.connectionErrors, 0);
