@@ -24,6 +24,8 @@ class TestCliCalls : public QObject {
     void help_data();
     void help();
     void unavailableCodePage();
+    void hugePageRestart_data();
+    void hugePageRestart();
 
   private:
     struct Run {
@@ -287,6 +289,44 @@ void TestCliCalls::unavailableCodePage() {
     QVERIFY2(
         err.contains(QLatin1String("\"no-such-codepage-1250\" ($DREVAN_ANSI_CODEPAGE) is not available")),
         qPrintable(err));
+}
+
+void TestCliCalls::hugePageRestart_data() {
+    QTest::addColumn<QStringList>("environment"); // NAME=VALUE, added to the test's own
+    QTest::newRow("as started") << QStringList{};
+    QTest::newRow("with other tunables") << QStringList{"GLIBC_TUNABLES=glibc.malloc.arena_max=2"};
+    QTest::newRow("tunable given") << QStringList{"GLIBC_TUNABLES=glibc.malloc.hugetlb=1"};
+}
+
+// Where the kernel gives huge pages on request the command starts itself anew for them:
+// the run must be the one asked for, every argument intact (a name outside ASCII too),
+// with the output of a run that does not restart.
+void TestCliCalls::hugePageRestart() {
+    QFETCH(QStringList, environment);
+    const QString book = m_dir.filePath(QStringLiteral("telefonkönyv ő.bin"));
+    auto runWith = [&](const QStringList& extra) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("GLIBC_TUNABLES"));
+        for (const QString& pair : extra)
+            env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(DREVAN_CLI_PATH),
+                {"calls", "--master", m_dir.filePath("master"), "--slave", m_dir.filePath("slave"), "--today",
+                 "2024-03-10", "--book", book});
+        const bool finished = p.waitForFinished(30000);
+        return std::make_tuple(finished, p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError());
+    };
+    const auto [plainDone, plainCode, plainOut, plainErr] = runWith({"DREVAN_NO_HUGEPAGES=1"});
+    QVERIFY(plainDone);
+    QCOMPARE(plainCode, 0);
+    QVERIFY2(QString::fromUtf8(plainErr).contains(book), plainErr.constData());
+    QCOMPARE(plainOut.count('\n'), 5);
+    const auto [done, code, out, err] = runWith(environment);
+    QVERIFY(done);
+    QCOMPARE(code, plainCode);
+    QCOMPARE(out, plainOut);
+    QCOMPARE(err, plainErr);
 }
 
 QTEST_GUILESS_MAIN(TestCliCalls)

@@ -1,6 +1,7 @@
 #include "platform/Clock.h"
 #include "platform/Codec.h"
 #include "platform/Errors.h"
+#include "platform/HugePages.h"
 #include "platform/NativePath.h"
 #include "platform/Registry.h"
 #include "platform/SafeFile.h"
@@ -35,6 +36,8 @@ class TestPlatform : public QObject {
     void clockCanBePinned();
     void readRegularFile_data();
     void readRegularFile();
+    void hugePagePlan_data();
+    void hugePagePlan();
 };
 
 void TestPlatform::codecRoundTrip_data() {
@@ -270,6 +273,42 @@ void TestPlatform::readRegularFile() {
     QCOMPARE(read.failure().cause, cause);
     QCOMPARE(read.failure().kind, AppError::Kind::FileOpen);
     QVERIFY2(read.error().contains(text), qPrintable(read.error()));
+}
+
+void TestPlatform::hugePagePlan_data() {
+    QTest::addColumn<QByteArray>("kernel");
+    QTest::addColumn<QByteArray>("tunables"); // "-": not set
+    QTest::addColumn<bool>("restarted");      // already the restarted process
+    QTest::addColumn<QByteArray>("optOut");   // DREVAN_NO_HUGEPAGES, "-": not set
+    QTest::addColumn<bool>("restart");
+    const QByteArray madvise = "always [madvise] never\n";
+    QTest::newRow("madvise") << madvise << QByteArray("-") << false << QByteArray("-") << true;
+    QTest::newRow("other tunables kept")
+        << madvise << QByteArray("glibc.malloc.arena_max=2") << false << QByteArray("-") << true;
+    QTest::newRow("tunable set already")
+        << madvise << QByteArray("glibc.malloc.hugetlb=0") << false << QByteArray("-") << false;
+    QTest::newRow("restarted once") << madvise << QByteArray("-") << true << QByteArray("-") << false;
+    QTest::newRow("turned off") << madvise << QByteArray("-") << false << QByteArray("1") << false;
+    QTest::newRow("turn-off set to 0") << madvise << QByteArray("-") << false << QByteArray("0") << true;
+    QTest::newRow("turn-off empty") << madvise << QByteArray("-") << false << QByteArray("") << true;
+    QTest::newRow("always") << QByteArray("[always] madvise never\n") << QByteArray("-") << false
+                            << QByteArray("-") << false;
+    QTest::newRow("never") << QByteArray("always madvise [never]\n") << QByteArray("-") << false
+                           << QByteArray("-") << false;
+    QTest::newRow("no such file") << QByteArray("") << QByteArray("-") << false << QByteArray("-") << false;
+}
+
+// A program restarts itself for huge pages only where it gains them, and never twice.
+void TestPlatform::hugePagePlan() {
+    QFETCH(QByteArray, kernel);
+    QFETCH(QByteArray, tunables);
+    QFETCH(bool, restarted);
+    QFETCH(QByteArray, optOut);
+    QFETCH(bool, restart);
+    auto orNull = [](const QByteArray& v) { return v == "-" ? nullptr : v.constData(); };
+    const platform::HugePagePlan plan = platform::hugePagePlan(kernel.constData(), orNull(tunables),
+                                                               restarted ? "1" : nullptr, orNull(optOut));
+    QCOMPARE(plan == platform::HugePagePlan::Restart, restart);
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)

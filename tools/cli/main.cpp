@@ -1,11 +1,13 @@
 #include "CliCommand.h"
 
 #include "platform/Codec.h"
+#include "platform/HugePages.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace drevan::cli {
@@ -37,6 +39,9 @@ static void usage(QTextStream& out) {
 }
 
 int main(int argc, char** argv) {
+    // The roads that build a whole call list fill hundreds of megabytes at a million calls.
+    if (argc > 1 && (std::strcmp(argv[1], "calls") == 0 || std::strcmp(argv[1], "stats") == 0))
+        drevan::platform::restartWithHugePages(argv);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QTextStream err(stderr);
