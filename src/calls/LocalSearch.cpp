@@ -26,6 +26,10 @@
 namespace drevan::calls {
 namespace {
 
+// The blocks of the texts a search makes by the million (record lines, recording paths):
+// 2 MiB, a huge page.
+constexpr qsizetype kBlockUnits = qsizetype(1) << 20;
+
 QString folderWithSlash(const QString& folder) {
     return folder.endsWith(QLatin1Char('\\')) ? folder : folder + QLatin1Char('\\');
 }
@@ -33,37 +37,23 @@ QString folderWithSlash(const QString& folder) {
 // Appends the lines of `text` to `out`, each followed by `suffix`: split as the platform's
 // text reader splits, at CR, LF or CR LF, with no line after a final line break. Empty
 // lines are left out: one would pair every later start line with the wrong end line.
-// A file's lines are made in one go, as slices of one block sized to hold them all: a
-// million record lines would otherwise be a million heap blocks to make and to free.
-qsizetype appendLines(const QString& text, const QString& suffix, QStringList& out) {
+// The lines are slices of the blocks of `arena`: a million record lines would otherwise
+// be a million heap blocks to make and to free.
+qsizetype appendLines(const QString& text, const QString& suffix, QStringList& out, TextArena& arena) {
     const QChar* data = text.constData();
     const qsizetype n = text.size();
-    auto lineEnd = [&](qsizetype i) {
-        while (i < n && data[i] != QLatin1Char('\r') && data[i] != QLatin1Char('\n'))
-            ++i;
-        return i;
-    };
-    auto nextLine = [&](qsizetype j) {
-        if (j < n && data[j] == QLatin1Char('\r')) ++j;
-        if (j < n && data[j] == QLatin1Char('\n')) ++j;
-        return j;
-    };
-    qsizetype units = 0;
     qsizetype lines = 0;
     for (qsizetype i = 0; i < n;) {
-        const qsizetype j = lineEnd(i);
+        qsizetype j = i;
+        while (j < n && data[j] != QLatin1Char('\r') && data[j] != QLatin1Char('\n'))
+            ++j;
         if (j > i) {
-            units += j - i + suffix.size() + 1;
+            out.append(arena.add(QStringView(data + i, j - i), suffix));
             ++lines;
         }
-        i = nextLine(j);
-    }
-    if (lines == 0) return 0;
-    TextArena arena(units);
-    for (qsizetype i = 0; i < n;) {
-        const qsizetype j = lineEnd(i);
-        if (j > i) out.append(arena.add(QStringView(data + i, j - i), suffix));
-        i = nextLine(j);
+        if (j < n && data[j] == QLatin1Char('\r')) ++j;
+        if (j < n && data[j] == QLatin1Char('\n')) ++j;
+        i = j;
     }
     return lines;
 }
@@ -114,6 +104,15 @@ FolderNames matchingNames(const QString& native, const QString& mask, QString* e
         return found;
     }
     const int fd = ::dirfd(dir);
+    // The folder's own size is about what its names take: room for them at once, rather
+    // than growing (and copying) a buffer of tens of megabytes step by step. Only the
+    // part the names fill is ever touched.
+    struct stat folder {};
+    if (::fstat(fd, &folder) == 0 && folder.st_size > 0) {
+        const auto hint = static_cast<size_t>(std::min<off_t>(folder.st_size, off_t(256) << 20));
+        found.bytes.reserve(hint);
+        found.spans.reserve(hint / 24);
+    }
     while (const dirent* e = ::readdir(dir)) {
         if (e->d_type != DT_REG) {
             if (e->d_type != DT_UNKNOWN && e->d_type != DT_LNK) continue;
@@ -297,7 +296,23 @@ QList<FileDetails> listRecordFiles(const QString& windowsFolder, const QString& 
 } // namespace
 
 qsizetype appendRecordFileLines(QByteArrayView bytes, const QString& suffix, QStringList& out) {
-    return appendLines(codec::decodeWithBom(bytes), suffix, out);
+    const QString text = codec::decodeWithBom(bytes);
+    // One block holding the file's lines exactly, each with its suffix and zero unit.
+    qsizetype units = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype j = i;
+        while (j < text.size() && text[j] != QLatin1Char('\r') && text[j] != QLatin1Char('\n'))
+            ++j;
+        if (j > i) units += j - i + suffix.size() + 1;
+        i = j + 1;
+    }
+    TextArena arena(units);
+    return appendLines(text, suffix, out, arena);
+}
+
+qsizetype appendRecordFileLines(QByteArrayView bytes, const QString& suffix, QStringList& out,
+                                TextArena& arena) {
+    return appendLines(codec::decodeWithBom(bytes), suffix, out, arena);
 }
 
 QList<FileDetails> findFiles(const QString& windowsFolder, const QString& mask, QString* error) {
@@ -362,7 +377,7 @@ Result<std::optional<QStringList>> LocalSearch(const FPathList& paths, const Loc
             const FolderNames found = matchingNames(l.native, recordingFileMask(), &l.error);
             const NameOrder order = sortNames(found);
             l.paths.reserve(qsizetype(order.keys.size()));
-            TextArena arena(1 << 16);
+            TextArena arena(kBlockUnits);
             namesInOrder(found, order, l.location, arena,
                          [&l](QString&& name, quint32) { l.paths.append(std::move(name)); });
         });
@@ -388,6 +403,9 @@ Result<std::optional<QStringList>> LocalSearch(const FPathList& paths, const Loc
     };
     std::optional<Unread> cannotOpen;
     std::vector<const FileDetails*> tooLarge;
+    // The lines of all files in blocks of 2 MiB, of a size the allocator lays out in huge
+    // pages; the list build frees them in this order, each block with its last line.
+    TextArena lineArena(kBlockUnits);
     for (const FileDetails& file : std::as_const(results.recordFiles)) {
         // Opened by the bytes of its name, which need not be a text the system's encoding
         // gives back; only a regular file, and no more of it than the cap.
@@ -403,7 +421,7 @@ Result<std::optional<QStringList>> LocalSearch(const FPathList& paths, const Loc
         }
         // The short date format the program sets at start, of the local last-write time.
         const QString suffix = QLatin1Char(',') + formatCallDate(file.modifiedTime.toLocalTime().date());
-        dataLines += appendRecordFileLines(read.value(), suffix, reply);
+        dataLines += appendRecordFileLines(read.value(), suffix, reply, lineArena);
     }
 
     for (std::jthread& lister : listers)

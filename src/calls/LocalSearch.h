@@ -12,6 +12,8 @@
 
 namespace drevan::calls {
 
+class TextArena;
+
 // One file the folder search found. `location` is the searched folder in the
 // recorder's Windows form, ending in '\'; `nativePath` is where the file is on disk, and
 // `nativeBytes` that path as the file system spells it: a name copied from the
@@ -75,6 +77,9 @@ QStringList recordingFolders(const FPathList& paths);
 // code page), split at CR, LF or CR LF with empty lines left out, each followed by
 // `suffix`. Returns how many were appended.
 qsizetype appendRecordFileLines(QByteArrayView bytes, const QString& suffix, QStringList& out);
+// The same, the lines made in `arena`, which goes on with the next file's.
+qsizetype appendRecordFileLines(QByteArrayView bytes, const QString& suffix, QStringList& out,
+                                TextArena& arena);
 
 // Runs the search over `paths` and returns the reply lines: "datfiles", N, N record
 // lines each followed by "," and its file's date, "wavs", M, M recording paths.
