@@ -101,27 +101,40 @@ void CallStore::clear() {
     m_body.clear();
     m_body.shrink_to_fit();
     m_top.clear();
-    m_files.clear();
-    m_files.squeeze();
+    m_fileViews = {FileView{}};
+    m_fileBlocks = {};
+    m_lastFileBlock = nullptr;
+    m_fileCopies = TextArena(kFileCopyUnits);
 }
 
-CallStore::FileSpan CallStore::storeFile(QStringView path) {
-    if (path.isEmpty()) return {};
-    // Offsets are 32-bit: far beyond what a recorder holds, but checked all the same.
-    if (static_cast<quint64>(m_files.size()) + static_cast<quint64>(path.size()) >= kNoRecordingBit)
+CallStore::FileId CallStore::storeFile(QStringView path) {
+    if (path.isEmpty()) return 0;
+    return adoptFile(m_fileCopies.add(path));
+}
+
+CallStore::FileId CallStore::adoptFile(const QString& path) {
+    if (path.isEmpty()) return 0;
+    // Ids and lengths are 32-bit: far beyond what a recorder holds, but checked all the same.
+    if (m_fileViews.size() >= kNoRecordingBit || static_cast<quint64>(path.size()) >= kNoRecordingBit)
         throw AppError(QStringLiteral("A híváslista túl nagy."));
-    FileSpan span{static_cast<quint32>(m_files.size()), static_cast<quint32>(path.size())};
-    m_files.append(path);
-    return span;
+    const void* block = const_cast<QString::DataPointer&>(path.data_ptr()).d_ptr();
+    // A text without a block of its own (raw data) may not outlive the call: copied.
+    if (!block) return storeFile(path);
+    if (block != m_lastFileBlock) {
+        m_fileBlocks.push_back(path);
+        m_lastFileBlock = block;
+    }
+    m_fileViews.push_back(
+        {reinterpret_cast<const char16_t*>(path.constData()), static_cast<quint32>(path.size())});
+    return static_cast<FileId>(m_fileViews.size() - 1);
 }
 
 CallStore::Row CallStore::makeRow(const CallRow& row) {
     Row r;
     for (int c = 1; c <= kPooledColumns; ++c)
         r.cells[poolIndex(c)] = intern(c, row[c]);
-    const FileSpan span = storeFile(row[ColFile]);
-    r.fileOffset = span.offset;
-    r.fileLength = span.length | (row.noRecording ? kNoRecordingBit : 0);
+    r.file = storeFile(row[ColFile]);
+    r.flags = row.noRecording ? kNoRecordingBit : 0;
     return r;
 }
 
@@ -141,11 +154,6 @@ CallStore::RowId CallStore::prepend(const CallRow& row) {
     return static_cast<RowId>(m_top.size() - 1) | kTopBit;
 }
 
-QStringView CallStore::file(RowId id) const {
-    const Row& r = row(id);
-    return QStringView(m_files).mid(r.fileOffset, r.fileLength & ~kNoRecordingBit);
-}
-
 QString CallStore::text(RowId id, int column) const {
     if (column <= ColIndicator || column >= ColumnCount) return QString();
     if (column == ColFile) return file(id).toString();
@@ -156,9 +164,7 @@ void CallStore::setText(RowId id, int column, const QString& text) {
     if (column <= ColIndicator || column >= ColumnCount) return;
     Row& r = mutableRow(id);
     if (column == ColFile) {
-        const FileSpan span = storeFile(text);
-        r.fileOffset = span.offset;
-        r.fileLength = span.length | (r.fileLength & kNoRecordingBit);
+        r.file = storeFile(text);
         return;
     }
     r.cells[poolIndex(column)] = intern(column, text);

@@ -2,8 +2,12 @@
 // Compact storage of the call list. A million calls must fit comfortably, so a row is a
 // handful of integers: the columns whose values repeat (dates, times, numbers, names,
 // operators, directions, lines) are interned per column, and the recording paths, which
-// are mostly unique, live in one arena. Rows never move once stored; a row id stays
+// are mostly unique, are kept where they already are: a row names its path in a table of
+// views, and the store holds the blocks the texts lie in (a list build hands over paths
+// that are slices of a few large blocks). Rows never move once stored; a row id stays
 // valid until the store is cleared, whatever is inserted above it.
+#include "calls/TextArena.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringView>
@@ -86,10 +90,12 @@ class CallStore {
     using RowId = quint32;
     static constexpr int kPooledColumns = 8; // columns 1..8
 
+    // A recording path as stored: an index into the store's table of paths, 0 for none.
+    using FileId = quint32;
     struct Row {
         std::array<quint32, kPooledColumns> cells{}; // pool ids of columns 1..8
-        quint32 fileOffset = 0;
-        quint32 fileLength = 0; // top bit: the row has no recording
+        FileId file = 0;
+        quint32 flags = 0; // kNoRecordingBit
     };
     static constexpr quint32 kNoRecordingBit = 0x80000000u;
 
@@ -106,19 +112,21 @@ class CallStore {
     RowId appendRow(const Row& row);
 
     quint32 intern(int column, QStringView text) { return m_pools[poolIndex(column)].intern(text); }
-    // Stores a path once; the returned span may be shared by many rows.
-    struct FileSpan {
-        quint32 offset = 0;
-        quint32 length = 0;
-    };
-    FileSpan storeFile(QStringView path);
+    // Stores a path once, as a copy; the returned id may be shared by many rows.
+    FileId storeFile(QStringView path);
+    // The same without a copy: the store keeps a reference to the text's own block, and
+    // one more path from the same block costs nothing but its entry in the table.
+    FileId adoptFile(const QString& path);
 
     const Row& row(RowId id) const { return isTop(id) ? m_top[id & ~kTopBit] : m_body[id]; }
     QString text(RowId id, int column) const;
     quint32 cellId(RowId id, int column) const { return row(id).cells[static_cast<size_t>(column - 1)]; }
     const StringPool& pool(int column) const { return m_pools[poolIndex(column)]; }
-    QStringView file(RowId id) const;
-    bool noRecording(RowId id) const { return row(id).fileLength & kNoRecordingBit; }
+    QStringView file(RowId id) const {
+        const FileView& view = m_fileViews[row(id).file];
+        return QStringView(view.units, view.length);
+    }
+    bool noRecording(RowId id) const { return row(id).flags & kNoRecordingBit; }
 
     // Changes one cell (the phone book brings names and addresses up to date).
     void setText(RowId id, int column, const QString& text);
@@ -150,7 +158,7 @@ class CallStore {
     }
 
     void reserve(qsizetype rows) { m_body.reserve(static_cast<size_t>(rows)); }
-    void reserveFiles(qsizetype chars) { m_files.reserve(chars); }
+    void reserveFiles(qsizetype paths) { m_fileViews.reserve(static_cast<size_t>(paths) + 1); }
 
   private:
     static constexpr quint32 kTopBit = 0x80000000u;
@@ -174,7 +182,18 @@ class CallStore {
     std::array<StringPool, kPooledColumns> m_pools;
     std::vector<Row> m_body; // built rows, in list order
     std::vector<Row> m_top;  // newcall rows, oldest first
-    QString m_files;         // arena of recording paths
+    // The recording paths: views of texts in blocks that m_fileBlocks keeps alive (a
+    // block is held by one of its texts); entry 0 is the empty path. Copied paths go to
+    // blocks of m_fileCopies.
+    struct FileView {
+        const char16_t* units = u"";
+        quint32 length = 0;
+    };
+    std::vector<FileView> m_fileViews{FileView{}};
+    std::vector<QString> m_fileBlocks;
+    const void* m_lastFileBlock = nullptr;
+    TextArena m_fileCopies{kFileCopyUnits};
+    static constexpr qsizetype kFileCopyUnits = qsizetype(1) << 14;
 };
 
 } // namespace drevan::calls

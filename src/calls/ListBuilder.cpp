@@ -76,8 +76,9 @@ class RecordingIndex {
     using Spans = std::vector<std::pair<qsizetype, qsizetype>>; // offset and length per recording
 
     // `keys` holds the recordings' keys end to end and must not change while the index
-    // is used.
-    RecordingIndex(const QString& keys, const Spans& spans) : m_keys(keys) {
+    // is used; `hashes` are their hashOf.
+    RecordingIndex(const QString& keys, const Spans& spans, const std::vector<size_t>& hashes)
+        : m_keys(keys) {
         // Offsets and lengths are kept in 32 bits: far beyond what a recorder holds, but
         // checked all the same.
         if (static_cast<quint64>(keys.size()) >= std::numeric_limits<quint32>::max())
@@ -91,9 +92,6 @@ class RecordingIndex {
             return QStringView(m_keys.constData() + spans[recording].first, spans[recording].second);
         };
         // The slots are reached in no order: each one is fetched a few keys ahead.
-        std::vector<size_t> hashes(spans.size());
-        for (size_t i = 0; i < spans.size(); ++i)
-            hashes[i] = hashOf(keyOf(i));
         constexpr size_t kAhead = 16;
         for (size_t i = 0; i < spans.size(); ++i) {
             if (i + kAhead < hashes.size()) prefetch(hashes[i + kAhead]);
@@ -142,6 +140,53 @@ class RecordingIndex {
     std::vector<Slot> m_slots;
     size_t m_mask = 0;
 };
+
+// The recordings' keys end to end, where each lies, and its hash.
+struct RecordingKeys {
+    QString text;
+    RecordingIndex::Spans spans;
+    std::vector<size_t> hashes;
+};
+
+// The keys of `paths`, the second half made on another core while this one makes the
+// first half and then runs `alongside` (which may read `paths` but not change them): a
+// million keys are a sixth of a build's work and need nothing of each other.
+template <class Alongside> RecordingKeys recordingKeys(const QStringList& paths, Alongside&& alongside) {
+    const size_t count = static_cast<size_t>(paths.size());
+    RecordingKeys keys;
+    keys.spans.resize(count);
+    keys.hashes.resize(count);
+    // Keys of [from, to) into `text`, their spans counted from its start.
+    auto make = [&](size_t from, size_t to, QString& text) {
+        qsizetype bound = 0;
+        for (size_t i = from; i < to; ++i)
+            bound += paths[static_cast<qsizetype>(i)].size();
+        text.reserve(bound);
+        constexpr size_t kAhead = 8; // each path is read once: fetched a little early
+        for (size_t i = from; i < to; ++i) {
+            if (i + kAhead < to) __builtin_prefetch(paths[static_cast<qsizetype>(i + kAhead)].constData());
+            const qsizetype at = text.size();
+            appendNameKey(baseNameView(paths[static_cast<qsizetype>(i)]), text);
+            const QStringView key = QStringView(text).mid(at);
+            keys.spans[i] = {at, key.size()};
+            keys.hashes[i] = RecordingIndex::hashOf(key);
+        }
+    };
+    const size_t half = count < 4096 ? count : count / 2;
+    QString second;
+    {
+        std::jthread other;
+        if (half < count) other = std::jthread([&] { make(half, count, second); });
+        make(0, half, keys.text);
+        alongside();
+    }
+    const qsizetype shift = keys.text.size();
+    keys.text.append(second);
+    for (size_t i = half; i < count; ++i)
+        keys.spans[i].first += shift;
+    keys.text.squeeze(); // the reserve would stay for the whole build
+    return keys;
+}
 
 // The record lines split, and each end line's recording key made, on a second core a
 // little ahead of the rows that use them: splitting is a third of a record's work and
@@ -259,48 +304,32 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
     // `Sublist`: the first recording of each name, letter case ignored. The keys stand
     // end to end in one text and the index holds views of it: a million recordings as a
     // million separate strings cost more to allocate, reach and free than the look-ups.
+
     CallStore store;
     store.reserve(records);
     // Each recording is stored (and converted to its network form) once, however many
-    // records name it. Paths kept as found go to the store while the key is made, the one
-    // time their text is read anyway, and are freed there; converted ones wait until a
-    // record names them.
+    // records name it. Paths kept as found are handed to the store as they are, without a
+    // copy; converted ones wait until a record names them.
     const bool convertPaths = env.remoteServer && env.remotePath;
     const auto recordingCount = static_cast<size_t>(lists.audioFiles.size());
-    std::vector<CallStore::FileSpan> fileSpans(recordingCount);
+    std::vector<CallStore::FileId> fileIds(recordingCount, 0);
     std::vector<bool> fileStored(recordingCount, false);
-    if (!convertPaths) {
-        qsizetype chars = 0;
-        for (const QString& path : std::as_const(lists.audioFiles))
-            chars += path.size();
-        store.reserveFiles(chars);
-    }
-    QString recordingKeys;
-    std::vector<std::pair<qsizetype, qsizetype>> keySpans; // offset and length per recording
-    keySpans.reserve(recordingCount);
-    constexpr qsizetype kAhead = 8; // the paths are scattered over the heap: fetched early
-    for (qsizetype i = 0; i < lists.audioFiles.size(); ++i) {
-        if (i + kAhead < lists.audioFiles.size()) {
-            const QString& next = std::as_const(lists.audioFiles)[i + kAhead];
-            __builtin_prefetch(next.constData());
-            __builtin_prefetch(next.constData() + next.size());
+    RecordingKeys keys = recordingKeys(lists.audioFiles, [&] {
+        if (convertPaths) return;
+        store.reserveFiles(lists.audioFiles.size());
+        for (size_t i = 0; i < recordingCount; ++i) {
+            fileIds[i] = store.adoptFile(std::as_const(lists.audioFiles)[static_cast<qsizetype>(i)]);
+            fileStored[i] = true;
         }
-        QString& path = lists.audioFiles[i];
-        const qsizetype at = recordingKeys.size();
-        appendNameKey(baseNameView(path), recordingKeys);
-        keySpans.emplace_back(at, recordingKeys.size() - at);
-        if (!convertPaths) {
-            fileSpans[static_cast<size_t>(i)] = store.storeFile(path);
-            fileStored[static_cast<size_t>(i)] = true;
-            path = QString();
-        }
-    }
-    recordingKeys.squeeze(); // the growth reserve would stay for the whole build
-    // Every path is in the store now: the list of a million emptied texts goes before the
+    });
+    // Every path is in the store now: the list of a million references goes before the
     // rows are made.
     if (!convertPaths) lists.audioFiles = QStringList();
-    const RecordingIndex recordings(recordingKeys, keySpans);
-    keySpans = {}; // the index says where each key lies
+
+    const RecordingIndex recordings(keys.text, keys.spans, keys.hashes);
+    keys.spans = {}; // the index says where each key lies
+    keys.hashes = {};
+
     if (progress) {
         progress->setLine(1, BuildProgress::filesText(static_cast<int>(recordingCount)));
         progress->setRange(static_cast<int>(records));
@@ -384,18 +413,17 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
 
         const qsizetype found = end.size() >= 5 ? recordings.find(record.key, record.hash) : -1;
         if (found < 0) {
-            row.fileLength = CallStore::kNoRecordingBit;
+            row.flags = CallStore::kNoRecordingBit;
             ++result.missing;
         } else {
             const auto i = static_cast<size_t>(found);
             if (!fileStored[i]) {
                 // Stored once and never read again: freed here rather than at the end.
                 const QString path = std::move(lists.audioFiles[found]);
-                fileSpans[i] = store.storeFile(env.remotePath(path));
+                fileIds[i] = store.storeFile(env.remotePath(path));
                 fileStored[i] = true;
             }
-            row.fileOffset = fileSpans[i].offset;
-            row.fileLength = fileSpans[i].length;
+            row.file = fileIds[i];
         }
 
         const quint32 numberId = row.cells[ColNumber - 1];

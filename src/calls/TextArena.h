@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 namespace drevan::calls {
 
@@ -18,6 +19,18 @@ class TextArena {
     // `blockUnits`: the size of each block in UTF-16 units; a text longer than that gets
     // a block of its own size.
     explicit TextArena(qsizetype blockUnits) : m_blockUnits(std::max<qsizetype>(blockUnits, 1)) {}
+    // A copy would write into the same block's free units as the original.
+    TextArena(const TextArena&) = delete;
+    TextArena& operator=(const TextArena&) = delete;
+    TextArena(TextArena&& other) noexcept { *this = std::move(other); }
+    TextArena& operator=(TextArena&& other) noexcept {
+        m_blockUnits = other.m_blockUnits;
+        m_block = std::move(other.m_block);
+        m_units = std::exchange(other.m_units, nullptr);
+        m_used = std::exchange(other.m_used, 0);
+        other.m_block = QString();
+        return *this;
+    }
 
     // `a` followed by `b`, as one text.
     QString add(QStringView a, QStringView b = {}) {
