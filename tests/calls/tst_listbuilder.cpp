@@ -1,6 +1,7 @@
 #include "calls/CallAccess.h"
 #include "calls/ListBuilder.h"
 #include "calls/RecordLine.h"
+#include "calls/TextArena.h"
 
 #include <QTest>
 
@@ -76,6 +77,8 @@ class TestListBuilder : public QObject {
     void longLists_data();
     void longLists();
     void abortAmidRows();
+    void storeKeepsPaths_data();
+    void storeKeepsPaths();
     void reload_data();
     void reload();
 };
@@ -399,26 +402,34 @@ void TestListBuilder::abortLeavesListAlone() {
 void TestListBuilder::longLists_data() {
     // Lists long enough that the records are read ahead in many rounds, with counts on
     // either side of the rounds' sizes, and halves of unequal length.
+    // Recording paths either texts of their own or, as the local search makes them,
+    // slices of shared blocks; enough recordings for their keys to be made in two halves.
     QTest::addColumn<int>("starts");
     QTest::addColumn<int>("ends");
-    QTest::newRow("one") << 1 << 1;
-    QTest::newRow("63") << 63 << 63;
-    QTest::newRow("64") << 64 << 64;
-    QTest::newRow("65") << 65 << 65;
-    QTest::newRow("1023") << 1023 << 1023;
-    QTest::newRow("1024") << 1024 << 1024;
-    QTest::newRow("1025") << 1025 << 1025;
-    QTest::newRow("5000") << 5000 << 5000;
-    QTest::newRow("ends short") << 3000 << 2100;
-    QTest::newRow("starts short") << 1500 << 4100;
+    QTest::addColumn<bool>("sharedBlocks");
+    QTest::newRow("one") << 1 << 1 << false;
+    QTest::newRow("63") << 63 << 63 << false;
+    QTest::newRow("64") << 64 << 64 << false;
+    QTest::newRow("65") << 65 << 65 << false;
+    QTest::newRow("1023") << 1023 << 1023 << false;
+    QTest::newRow("1024") << 1024 << 1024 << false;
+    QTest::newRow("1025") << 1025 << 1025 << false;
+    QTest::newRow("5000") << 5000 << 5000 << false;
+    QTest::newRow("ends short") << 3000 << 2100 << false;
+    QTest::newRow("starts short") << 1500 << 4100 << false;
+    QTest::newRow("keys in halves") << 13000 << 13000 << false;
+    QTest::newRow("keys in halves, shared blocks") << 13000 << 13000 << true;
+    QTest::newRow("shared blocks, odd count") << 12301 << 12301 << true;
 }
 
 void TestListBuilder::longLists() {
     QFETCH(int, starts);
     QFETCH(int, ends);
+    QFETCH(bool, sharedBlocks);
     // Record i: number i, time from i, incoming on port 1 + i % 8, recording "r<i>" for
     // every third record only.
     HandOver lists;
+    TextArena arena(1 << 10); // many blocks, each shared by dozens of paths
     for (int i = 0; i < starts; ++i)
         lists.starts << startLine(QString::number(i), QStringLiteral("2024. 03. 05."),
                                   QStringLiteral("%1:%2:00")
@@ -426,7 +437,9 @@ void TestListBuilder::longLists() {
                                       .arg(i % 60, 2, 10, QLatin1Char('0')));
     for (int i = 0; i < ends; ++i) {
         lists.ends << endLine(QString::number(1 + i % 8), QStringLiteral("11"), QStringLiteral("R%1").arg(i));
-        if (i % 3 == 0) lists.audioFiles << QStringLiteral("C:\\v\\r%1.wav").arg(i);
+        if (i % 3 != 0) continue;
+        const QString path = QStringLiteral("C:\\v\\r%1.wav").arg(i);
+        lists.audioFiles << (sharedBlocks ? arena.add(path) : path);
     }
     const Built b = build(std::move(lists), BuildEnv{});
     const int records = std::max(starts, ends);
@@ -456,6 +469,54 @@ void TestListBuilder::longLists() {
     }
     QCOMPARE(b.result.missing, missing);
     QCOMPARE(b.result.malformed, records - std::min(starts, ends));
+}
+
+void TestListBuilder::storeKeepsPaths_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("text of its own") << "own";
+    QTest::newRow("slices of one block") << "arena";
+    QTest::newRow("raw data") << "raw";
+}
+
+// The store keeps a path where it lies instead of copying it: whatever the caller then
+// does with its texts (drops them, or overwrites the buffer a raw text viewed), every
+// row still reads its own path.
+void TestListBuilder::storeKeepsPaths() {
+    QFETCH(QString, kind);
+    CallStore store;
+    std::vector<CallStore::RowId> ids;
+    {
+        TextArena arena(64);
+        char16_t raw[8][16];
+        for (int i = 0; i < 8; ++i) {
+            const QString text = QStringLiteral("C:\\v\\r%1.wav").arg(i);
+            QString path;
+            if (kind == QLatin1String("arena")) {
+                path = arena.add(text);
+            } else if (kind == QLatin1String("raw")) {
+                std::copy(text.utf16(), text.utf16() + text.size() + 1, raw[i]);
+                path = QString::fromRawData(reinterpret_cast<const QChar*>(raw[i]), text.size());
+            } else {
+                path = text;
+            }
+            CallStore::Row row;
+            row.file = store.adoptFile(path);
+            ids.push_back(store.appendRow(row));
+        }
+        for (auto& units : raw)
+            std::fill(std::begin(units), std::end(units), u'X');
+    }
+    CallRow extra;
+    extra[ColFile] = QStringLiteral("C:\\v\\new.wav");
+    const CallStore::RowId top = store.prepend(extra);
+    for (int i = 0; i < 8; ++i)
+        QCOMPARE(store.file(ids[size_t(i)]).toString(), QStringLiteral("C:\\v\\r%1.wav").arg(i));
+    QCOMPARE(store.file(top).toString(), QStringLiteral("C:\\v\\new.wav"));
+    store.setText(ids[0], ColFile, QStringLiteral("C:\\w\\changed.wav"));
+    QCOMPARE(store.file(ids[0]).toString(), QStringLiteral("C:\\w\\changed.wav"));
+    QCOMPARE(store.file(ids[1]).toString(), QStringLiteral("C:\\v\\r1.wav"));
+    CallStore moved = std::move(store);
+    QCOMPARE(moved.file(ids[7]).toString(), QStringLiteral("C:\\v\\r7.wav"));
 }
 
 void TestListBuilder::abortAmidRows() {
