@@ -10,6 +10,7 @@ StringPool::StringPool() {
 
 void StringPool::clear() {
     m_values.clear();
+    m_texts = TextArena(kTextBlockUnits);
     m_slots.assign(16, Slot{});
     m_values.emplace_back();
     m_last = 0;
@@ -86,7 +87,7 @@ quint32 StringPool::intern(QStringView text) {
     }
     // Only a new text is stored; the table is kept at most half full.
     const auto id = static_cast<quint32>(m_values.size());
-    m_values.push_back(text.toString());
+    m_values.push_back(m_texts.add(text));
     m_slots[at] = {packed, hash, id + 1};
     if (2 * m_values.size() > m_slots.size()) grow();
     m_lastPacked = packed;

@@ -80,6 +80,10 @@ class StringPool {
     };
     static quint64 pack(QStringView text);
     std::vector<QString> m_values;
+    // The texts' units: slices of a few blocks rather than a heap block each, which a
+    // list of calls from a million numbers would make by the million.
+    TextArena m_texts{kTextBlockUnits};
+    static constexpr qsizetype kTextBlockUnits = qsizetype(1) << 14;
     std::vector<Slot> m_slots;
     quint32 m_last = 0;
     quint64 m_lastPacked = 0; // the packed text of m_last; 0: not packed (or the empty text)

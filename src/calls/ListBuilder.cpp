@@ -51,6 +51,15 @@ void appendNameKey(QStringView name, QString& out) {
     }
 }
 
+// ASCII without a letter: the same text whatever its letter case.
+bool withoutLetters(QStringView text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z')) return false;
+    }
+    return true;
+}
+
 // The name of a recording without folder and extension, as paths::baseFileName gives
 // it, but as a view: a million recordings would otherwise make a million short-lived
 // strings just to be copied into the key text.
@@ -433,8 +442,13 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
             if (answerOfNumber.size() <= numberId) answerOfNumber.resize(numberId + 1, kNotLookedUp);
             quint32& answer = answerOfNumber[numberId];
             if (answer == kNotLookedUp) {
-                QString folded = number.toCaseFolded();
-                const auto known = answerOfFolded.constFind(folded);
+                // A number without letters is its own folded form and no other text folds
+                // to it: the first time its pool id is met is the first time it is asked
+                // about. A list of calls from many numbers would otherwise fold and keep
+                // each of them a second time.
+                const bool caseless = withoutLetters(number);
+                QString folded = caseless ? QString() : number.toCaseFolded();
+                const auto known = caseless ? answerOfFolded.constEnd() : answerOfFolded.constFind(folded);
                 if (known != answerOfFolded.constEnd()) {
                     answer = known.value();
                 } else {
@@ -447,7 +461,7 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
                         answers.emplace_back(0, 0);
                     }
                     answer = static_cast<quint32>(answers.size() - 1);
-                    answerOfFolded.insert(std::move(folded), answer);
+                    if (!caseless) answerOfFolded.insert(std::move(folded), answer);
                 }
             }
             row.cells[ColName - 1] = answers[answer].first;

@@ -20,6 +20,7 @@ int runCallsRoad(const char* command, const QStringList& args,
 #define DREVAN_CALLS_OPTIONS                                                                                 \
     "[--master DIR] [--slave DIR] [--book FILE] [--access MASK] "                                            \
     "[--days all|today|yesterday|week|30days] [--direction all|in|out] [--line 0..8] "                       \
-    "[--operator 0..4] [--range FROM TO] [--today YYYY-MM-DD] [--xls FILE] [--doc FILE] [--xlsx FILE]"
+    "[--operator 0..4] [--range FROM TO] [--today YYYY-MM-DD] [--xls FILE] [--doc FILE] [--xlsx FILE] "      \
+    "[--timings]"
 
 } // namespace drevan::cli

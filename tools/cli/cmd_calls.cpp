@@ -25,6 +25,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -62,6 +63,30 @@ struct Options {
     QString xls; // exports of the listed rows
     QString doc;
     QString xlsx;
+    bool timings = false;
+};
+
+// Wall time of each stage of the road, said on standard error with --timings.
+class StageClock {
+  public:
+    explicit StageClock(bool on) : m_on(on) { m_clock.start(); }
+    void lap(const char* stage) {
+        if (!m_on) return;
+        const qint64 now = m_clock.nsecsElapsed();
+        m_laps.emplace_back(stage, now - m_last);
+        m_last = now;
+    }
+    void tell(QTextStream& err) const {
+        for (const auto& [stage, ns] : m_laps)
+            err << g_prefix << "timing " << stage << " " << QString::number(double(ns) / 1e9, 'f', 3)
+                << " s\n";
+    }
+
+  private:
+    bool m_on;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    std::vector<std::pair<const char*, qint64>> m_laps;
 };
 
 QDate isoDate(const QString& text) {
@@ -111,6 +136,9 @@ std::optional<int> parse(const QString& program, const QStringList& args, Option
     const auto xlsx =
         p.add(QStringLiteral("xlsx"), QStringLiteral("Also save the listed rows as an .xlsx workbook."),
               QStringLiteral("FILE"));
+    const auto timings = p.add(QStringLiteral("timings"),
+                               QStringLiteral("Say on standard error how long each stage took (wall time): "
+                                              "search, reply, build (with the first filtering), output."));
     if (const auto done = p.parse(args)) return done;
 
     auto choice = [&](const QCommandLineOption& option, const QStringList& names, int& out) {
@@ -154,6 +182,7 @@ std::optional<int> parse(const QString& program, const QStringList& args, Option
     o.xls = p.value(xls);
     o.doc = p.value(doc);
     o.xlsx = p.value(xlsx);
+    o.timings = p.isSet(timings);
     if (p.isSet(today)) {
         o.today = isoDate(p.value(today));
         if (!o.today.isValid()) return bad(today);
@@ -225,6 +254,7 @@ int runCalls(const QStringList& args, const std::function<void(const CallList&)>
     Options o;
     if (const auto done = parse(g_prefix.chopped(2), args, o)) return *done;
     if (o.today.isValid()) Clock::setFixed(QDateTime(o.today, QTime(12, 0)));
+    StageClock clock(o.timings);
 
     FPathList folders = clientPaths(err);
     if (o.master) folders.PathMaster = *o.master;
@@ -243,7 +273,9 @@ int runCalls(const QStringList& args, const std::function<void(const CallList&)>
     try {
         LocalSearchHooks hooks;
         hooks.notice = [&err](const QString& text) { err << g_prefix << text << "\n"; };
+        clock.lap("start");
         Result<std::optional<QStringList>> found = LocalSearch(folders, hooks);
+        clock.lap("search");
         if (!found) {
             const AppError e = found.toAppError();
             err << g_prefix << e.kindName() << ": " << e.message() << "\n";
@@ -265,6 +297,7 @@ int runCalls(const QStringList& args, const std::function<void(const CallList&)>
         // the hand-over lists; the reply's own list of them goes before the list is built.
         processor.process(std::move(*reply));
         reply.reset();
+        clock.lap("reply");
 
         CallList list;
         CallList::Services services;
@@ -283,6 +316,7 @@ int runCalls(const QStringList& args, const std::function<void(const CallList&)>
         if (o.rangeFrom.isValid()) list.filterSelectRange(o.rangeFrom, o.rangeTo);
         if (sink.buildRequested) list.buildCallList(std::move(sink.lists), o.access, false);
 
+        clock.lap("build");
         const CallListModel* model = list.model();
         if (printInstead) {
             printInstead(list);
@@ -369,7 +403,10 @@ int runCalls(const QStringList& args, const std::function<void(const CallList&)>
         }
         err << list.listedText() << "\n" << list.deletedText() << "\n";
         if (malformed > 0) err << CallList::malformedText(malformed) << "\n";
+        clock.lap("output");
         if (!writeExports(o, *model, err)) return 1;
+        if (o.xls.size() + o.doc.size() + o.xlsx.size() > 0) clock.lap("exports");
+        clock.tell(err);
     } catch (const AppError& e) {
         err << g_prefix << e.kindName() << ": " << e.message() << "\n";
         return 1;
