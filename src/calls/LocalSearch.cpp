@@ -151,11 +151,19 @@ struct SortKey {
     bool ascii = true;
 };
 
+// The order of two heads, word by word: the array's own comparison is a call into the
+// C library's memcmp for every one of the sort's twenty million comparisons.
+inline int compareHeads(const SortKey& a, const SortKey& b) {
+    for (size_t w = 0; w < kHeadWords; ++w)
+        if (a.head[w] != b.head[w]) return a.head[w] < b.head[w] ? -1 : 1;
+    return 0;
+}
+
 // Lexicographic order of the folded bytes of two ASCII names. Equal heads mean equal
 // first bytes and, as no name holds a zero byte, that both names are longer than the
 // head or both the same name: the rest decides.
 int compareFolded(const SortKey& a, const SortKey& b, std::string_view fa, std::string_view fb) {
-    if (a.head != b.head) return a.head < b.head ? -1 : 1;
+    if (const int heads = compareHeads(a, b)) return heads;
     return fa.substr(std::min(kHeadBytes, fa.size())).compare(fb.substr(std::min(kHeadBytes, fb.size())));
 }
 
@@ -218,7 +226,7 @@ NameOrder sortNames(const FolderNames& found) {
         return std::string_view(folded.data() + found.spans[key.index].first, found.spans[key.index].second);
     };
     auto asciiLess = [&](const SortKey& a, const SortKey& b) {
-        if (a.head != b.head) return a.head < b.head;
+        if (const int heads = compareHeads(a, b)) return heads < 0;
         const int c = compareFolded(a, b, foldedOf(a), foldedOf(b));
         return c != 0 ? c < 0 : found.at(a.index) < found.at(b.index);
     };
