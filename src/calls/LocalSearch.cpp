@@ -251,7 +251,15 @@ NameOrder sortNames(const FolderNames& found) {
 template <typename Sink>
 void namesInOrder(const FolderNames& found, const NameOrder& order, const QString& prefix, TextArena& arena,
                   Sink&& sink) {
-    for (const SortKey& key : order.keys) {
+    // The names are read in their new order, all over the folder's buffer: where each one
+    // lies, and then its bytes, are fetched a few names ahead.
+    const std::vector<SortKey>& keys = order.keys;
+    constexpr size_t kAhead = 8;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        if (k + 2 * kAhead < keys.size()) __builtin_prefetch(&found.spans[keys[k + 2 * kAhead].index]);
+        if (k + kAhead < keys.size())
+            __builtin_prefetch(found.bytes.data() + found.spans[keys[k + kAhead].index].first);
+        const SortKey& key = keys[k];
         if (!key.ascii)
             sink(arena.add(prefix, order.decoded[order.decodedOf[key.index] - 1]), key.index);
         else
