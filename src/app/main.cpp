@@ -2,6 +2,7 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/Termination.h"
 #include "platform/AppData.h"
+#include "platform/HugePages.h"
 #include "platform/SingleInstance.h"
 
 #include <QFileInfo>
@@ -13,6 +14,9 @@
 using namespace drevan;
 
 int main(int argc, char** argv) {
+    // A list of a million calls fills half a gigabyte: in huge pages where the kernel
+    // gives them on request. This may start the program anew, so it comes first.
+    platform::restartWithHugePages(argv);
     // Before anything else: a termination during start-up must not end the program
     // without its close steps either. Signals that come before the window exists wait
     // in the pipe.

@@ -285,11 +285,13 @@ class SplitAhead {
     }
 
     std::vector<Record> m_ring;
-    std::atomic<qsizetype> m_produced{0};
-    std::atomic<qsizetype> m_consumed{0};
+    // Each side writes its own count on a cache line of its own: sharing one, every
+    // hand-over would also take the line from under the other side.
+    alignas(64) std::atomic<qsizetype> m_produced{0};
+    alignas(64) std::atomic<qsizetype> m_consumed{0};
     std::atomic<bool> m_stop{false};
-    qsizetype m_ready = 0; // records known to be ready (the taking side's own count)
-    std::jthread m_thread; // last: starts when the rest is ready, joined before it goes
+    alignas(64) qsizetype m_ready = 0; // records known to be ready (the taking side's own count)
+    std::jthread m_thread;             // last: starts when the rest is ready, joined before it goes
 };
 
 } // namespace

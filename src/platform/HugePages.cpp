@@ -12,7 +12,10 @@ namespace {
 constexpr const char* kTunable = "glibc.malloc.hugetlb";
 // Set in the restarted process: it never restarts again, whatever glibc made of the
 // tunable (a program with raised rights, for one, gets its tunables dropped).
+// Its value keeps the GLIBC_TUNABLES the program was given: "was:" and the text, or "1"
+// when there were none.
 constexpr const char* kMarker = "DREVAN_HUGEPAGES_RESTARTED";
+constexpr const char* kWas = "was:";
 
 std::string kernelSetting() {
     std::string text;
@@ -37,8 +40,14 @@ HugePagePlan hugePagePlan(const char* kernel, const char* tunables, const char* 
 
 void restartWithHugePages(char** argv) {
     if (const char* marker = std::getenv(kMarker)) {
-        (void)marker;
+        // glibc has read its tunables by now: the environment goes back to what it was,
+        // so that programs started from here get the user's own.
+        const std::string given = marker;
         ::unsetenv(kMarker);
+        if (given.rfind(kWas, 0) == 0)
+            ::setenv("GLIBC_TUNABLES", given.c_str() + std::strlen(kWas), 1);
+        else
+            ::unsetenv("GLIBC_TUNABLES");
         return;
     }
     const std::string kernel = kernelSetting();
@@ -46,12 +55,14 @@ void restartWithHugePages(char** argv) {
     if (hugePagePlan(kernel.c_str(), tunables, nullptr, std::getenv("DREVAN_NO_HUGEPAGES")) !=
         HugePagePlan::Restart)
         return;
-    std::string wanted;
-    if (tunables && *tunables) wanted.append(tunables).append(":");
-    wanted.append(kTunable).append("=1");
-    const std::string before = tunables ? tunables : std::string();
     const bool hadTunables = tunables != nullptr;
-    if (::setenv("GLIBC_TUNABLES", wanted.c_str(), 1) != 0 || ::setenv(kMarker, "1", 1) != 0) return;
+    const std::string before = hadTunables ? tunables : std::string();
+    std::string wanted = before;
+    if (!wanted.empty()) wanted.append(":");
+    wanted.append(kTunable).append("=1");
+    const std::string marker = hadTunables ? std::string(kWas) + before : std::string("1");
+    if (::setenv("GLIBC_TUNABLES", wanted.c_str(), 1) != 0 || ::setenv(kMarker, marker.c_str(), 1) != 0)
+        return;
     ::execv("/proc/self/exe", argv);
     // Still here: the program could not be started again; it goes on without huge pages
     // and with the environment it was given.

@@ -11,7 +11,8 @@ namespace drevan::platform {
 // kernel gives huge pages only to memory that asks for them ("madvise"), the program is
 // started again in place (same process, same arguments) with the tunable added to
 // GLIBC_TUNABLES; if that cannot be done, or the tunable is set already, or the kernel
-// gives huge pages to all memory or to none, this one goes on as it is.
+// gives huge pages to all memory or to none, this one goes on as it is. The restarted
+// process puts GLIBC_TUNABLES back as it was given, for the programs it starts.
 // DREVAN_NO_HUGEPAGES=1 in the environment turns it off.
 void restartWithHugePages(char** argv);
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +27,7 @@ class TestCliCalls : public QObject {
     void unavailableCodePage();
     void hugePageRestart_data();
     void hugePageRestart();
+    void timings();
 
   private:
     struct Run {
@@ -327,6 +329,25 @@ void TestCliCalls::hugePageRestart() {
     QCOMPARE(code, plainCode);
     QCOMPARE(out, plainOut);
     QCOMPARE(err, plainErr);
+}
+
+// --timings says each stage once, in the road's order, after the counters, and changes
+// nothing else.
+void TestCliCalls::timings() {
+    const Run plain = run({});
+    const Run timed = run({"--timings"});
+    QCOMPARE(timed.rc, 0);
+    QCOMPARE(timed.out, plain.out);
+    QVERIFY2(timed.err.startsWith(plain.err), qPrintable(timed.err));
+    const QStringList lines = timed.err.mid(plain.err.size()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList stages;
+    const QRegularExpression line(QStringLiteral("^drevan-cli calls: timing (\\w+) (\\d+\\.\\d{3}) s$"));
+    for (const QString& l : lines) {
+        const QRegularExpressionMatch m = line.match(l);
+        QVERIFY2(m.hasMatch(), qPrintable(l));
+        stages << m.captured(1);
+    }
+    QCOMPARE(stages, (QStringList{"start", "search", "reply", "build", "output"}));
 }
 
 QTEST_GUILESS_MAIN(TestCliCalls)
