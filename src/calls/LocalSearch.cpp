@@ -328,7 +328,32 @@ qsizetype appendRecordFileLines(QByteArrayView bytes, const QString& suffix, QSt
 
 qsizetype appendRecordFileLines(QByteArrayView bytes, const QString& suffix, QStringList& out,
                                 TextArena& arena) {
-    return appendLines(codec::decodeWithBom(bytes), suffix, out, arena);
+    const char16_t* map = codec::singleByteMap();
+    if (!map || codec::detectBom(bytes) != codec::Bom::None)
+        return appendLines(codec::decodeWithBom(bytes), suffix, out, arena);
+    // A character per byte: the lines are split on the bytes and decoded straight into
+    // their place, without the whole file's text in between. A line ends where a byte
+    // decodes to CR or LF, exactly where the decoded text would be split.
+    auto breaks = [map](char c) {
+        const char16_t u = map[static_cast<unsigned char>(c)];
+        return u == u'\r' || u == u'\n';
+    };
+    const char* data = bytes.data();
+    const qsizetype n = bytes.size();
+    qsizetype lines = 0;
+    for (qsizetype i = 0; i < n;) {
+        qsizetype j = i;
+        while (j < n && !breaks(data[j]))
+            ++j;
+        if (j > i) {
+            out.append(arena.add(std::string_view(data + i, size_t(j - i)), map, suffix));
+            ++lines;
+        }
+        if (j < n && map[static_cast<unsigned char>(data[j])] == u'\r') ++j;
+        if (j < n && map[static_cast<unsigned char>(data[j])] == u'\n') ++j;
+        i = j;
+    }
+    return lines;
 }
 
 QList<FileDetails> findFiles(const QString& windowsFolder, const QString& mask, QString* error) {

@@ -48,6 +48,15 @@ class TextArena {
         return take(a.size() + qsizetype(b.size()));
     }
 
+    // The bytes `a` decoded through `map` (a character per byte), followed by `b`.
+    QString add(std::string_view a, const char16_t* map, QStringView b) {
+        char16_t* out = room(qsizetype(a.size()) + b.size());
+        for (const char c : a)
+            *out++ = map[static_cast<unsigned char>(c)];
+        std::copy(b.utf16(), b.utf16() + b.size(), out);
+        return take(qsizetype(a.size()) + b.size());
+    }
+
   private:
     // Where the next text of `units` units goes; a new block when the current one has no
     // room for it and its zero unit.

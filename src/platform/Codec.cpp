@@ -59,8 +59,18 @@ Status checkCodePage() {
         AppError::Kind::Convert};
 }
 
-QString fromAnsi(QByteArrayView bytes) {
+const SingleByteTable& singleByteTable() {
     static const SingleByteTable table = makeTable();
+    return table;
+}
+
+const char16_t* singleByteMap() {
+    const SingleByteTable& table = singleByteTable();
+    return table.usable ? table.map : nullptr;
+}
+
+QString fromAnsi(QByteArrayView bytes) {
+    const SingleByteTable& table = singleByteTable();
     if (table.usable) {
         QString text(bytes.size(), Qt::Uninitialized);
         char16_t* out = reinterpret_cast<char16_t*>(text.data());

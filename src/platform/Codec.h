@@ -19,6 +19,9 @@ QString ansiCodePageName();
 Status checkCodePage();
 
 QString fromAnsi(QByteArrayView bytes);
+// The characters of the code page's 256 bytes when it has one character per byte (as
+// fromAnsi decodes them), else null: for callers that decode megabytes piece by piece.
+const char16_t* singleByteMap();
 // Characters the code page cannot hold become '?'; `ok` (if given) tells whether all fit.
 QByteArray toAnsi(QStringView text, bool* ok = nullptr);
 bool canEncodeAnsi(QStringView text);

@@ -260,6 +260,12 @@ void TestLocalSearch::linesAndEncodings_data() {
     QTest::newRow("odd line count kept as is")
         << QByteArray("s1\r\ne1\r\ns2\r\n") << QStringList{"s1", "e1", "s2"};
     QTest::newRow("empty file") << QByteArray() << QStringList{};
+    QTest::newRow("CR before CR LF, LF before CR")
+        << QByteArray("a\r\r\nb\n\rc") << QStringList{"a", "b", "c"};
+    QTest::newRow("only line ends") << QByteArray("\r\n\n\r\r") << QStringList{};
+    QTest::newRow("last line without an end") << QByteArray("s1\r\ne1") << QStringList{"s1", "e1"};
+    QTest::newRow("every byte above ASCII")
+        << QByteArray("\x80\x8A\x9A\xA0\xFF\r\n\xE1") << QStringList{QStringLiteral("€Šš\u00A0\u02D9"), "á"};
 }
 
 void TestLocalSearch::linesAndEncodings() {
@@ -275,6 +281,11 @@ void TestLocalSearch::linesAndEncodings() {
     expected << "wavs"
              << "0";
     QCOMPARE(*reply, expected);
+    // The search splits a file of the code page on its bytes; the file read on its own
+    // is decoded whole and then split: both give the same lines.
+    QStringList alone;
+    QCOMPARE(appendRecordFileLines(content, QStringLiteral(",2023. 12. 31."), alone), lines.size());
+    QCOMPARE(alone, expected.mid(2, lines.size()));
 }
 
 void TestLocalSearch::dateIsLocalLastWriteTime() {
