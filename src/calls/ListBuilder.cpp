@@ -217,7 +217,7 @@ class SplitAhead {
     ~SplitAhead() {
         // An aborted build leaves the thread waiting for a free slot: every slot is free now.
         m_stop.store(true, std::memory_order_relaxed);
-        m_consumed.store(std::numeric_limits<qsizetype>::max(), std::memory_order_release);
+        m_consumed.store(std::numeric_limits<Count>::max(), std::memory_order_release);
         m_consumed.notify_all();
     }
     SplitAhead(const SplitAhead&) = delete;
@@ -227,7 +227,7 @@ class SplitAhead {
     const Record& take(qsizetype r) {
         while (r >= m_ready) {
             m_ready = m_produced.load(std::memory_order_acquire);
-            if (r >= m_ready) m_produced.wait(m_ready, std::memory_order_acquire);
+            if (r >= m_ready) m_produced.wait(static_cast<Count>(m_ready), std::memory_order_acquire);
         }
         return m_ring[static_cast<size_t>(r % kSlots)];
     }
@@ -247,7 +247,7 @@ class SplitAhead {
     // Record `r` (and every one before it) is no longer used: its slot may be refilled.
     void done(qsizetype r) {
         if ((r + 1) % kBatch != 0) return;
-        m_consumed.store(r + 1, std::memory_order_release);
+        m_consumed.store(static_cast<Count>(r + 1), std::memory_order_release);
         m_consumed.notify_one();
     }
 
@@ -262,10 +262,9 @@ class SplitAhead {
         qsizetype free = kSlots; // records below this have a free slot
         for (qsizetype r = 0; r < records; ++r) {
             while (r >= free) {
-                const qsizetype consumed = m_consumed.load(std::memory_order_acquire);
+                const Count consumed = m_consumed.load(std::memory_order_acquire);
                 if (m_stop.load(std::memory_order_relaxed)) return;
-                free =
-                    consumed > std::numeric_limits<qsizetype>::max() - kSlots ? consumed : consumed + kSlots;
+                free = qsizetype(consumed) + kSlots;
                 if (r >= free) m_consumed.wait(consumed, std::memory_order_acquire);
             }
             Record& record = m_ring[static_cast<size_t>(r % kSlots)];
@@ -278,7 +277,7 @@ class SplitAhead {
                 record.hash = RecordingIndex::hashOf(record.key);
             }
             if ((r + 1) % kBatch == 0 || r + 1 == records) {
-                m_produced.store(r + 1, std::memory_order_release);
+                m_produced.store(static_cast<Count>(r + 1), std::memory_order_release);
                 m_produced.notify_one();
             }
         }
@@ -287,8 +286,12 @@ class SplitAhead {
     std::vector<Record> m_ring;
     // Each side writes its own count on a cache line of its own: sharing one, every
     // hand-over would also take the line from under the other side.
-    alignas(64) std::atomic<qsizetype> m_produced{0};
-    alignas(64) std::atomic<qsizetype> m_consumed{0};
+    // 32-bit counts: the standard library waits on and wakes those through the kernel's
+    // futex directly, and skips the wake when nobody waits; on wider ones it goes through
+    // a shared table of mutexes and condition variables at every hand-over.
+    using Count = int;
+    alignas(64) std::atomic<Count> m_produced{0};
+    alignas(64) std::atomic<Count> m_consumed{0};
     std::atomic<bool> m_stop{false};
     alignas(64) qsizetype m_ready = 0; // records known to be ready (the taking side's own count)
     std::jthread m_thread;             // last: starts when the rest is ready, joined before it goes
@@ -307,6 +310,9 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
     // Pairs are expected to be whole; a missing half reads as an empty, malformed line
     // rather than shifting or dropping anything.
     const qsizetype records = std::max(lists.starts.size(), lists.ends.size());
+    // Far beyond what a recorder holds (and what the store can number), but checked.
+    if (records >= std::numeric_limits<int>::max() - 1024)
+        throw AppError(QStringLiteral("A híváslista túl nagy."));
     Breather breather(env);
     BuildProgress* progress = env.progress;
     if (progress) progress->setLine(0, BuildProgress::totalText(static_cast<int>(records)));
