@@ -63,7 +63,15 @@ void restartWithHugePages(char** argv) {
     const std::string marker = hadTunables ? std::string(kWas) + before : std::string("1");
     if (::setenv("GLIBC_TUNABLES", wanted.c_str(), 1) != 0 || ::setenv(kMarker, marker.c_str(), 1) != 0)
         return;
-    ::execv("/proc/self/exe", argv);
+    // The program file by its path: a tool that runs the program under its own control
+    // (a debugger, valgrind) answers this path with the program's, where the link itself
+    // would start the tool.
+    char self[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length > 0) {
+        self[length] = '\0';
+        ::execv(self, argv);
+    }
     // Still here: the program could not be started again; it goes on without huge pages
     // and with the environment it was given.
     ::unsetenv(kMarker);

@@ -9,7 +9,7 @@ namespace drevan::platform {
 
 // Call first thing in main. Returns only in the process that is to do the work: when the
 // kernel gives huge pages only to memory that asks for them ("madvise"), the program is
-// started again in place (same process, same arguments) with the tunable added to
+// started again in place (same process, same program file, same arguments) with the tunable added to
 // GLIBC_TUNABLES; if that cannot be done, or the tunable is set already, or the kernel
 // gives huge pages to all memory or to none, this one goes on as it is. The restarted
 // process puts GLIBC_TUNABLES back as it was given, for the programs it starts.
