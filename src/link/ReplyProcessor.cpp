@@ -96,22 +96,34 @@ qsizetype IndexedReplyLines::find(Keyword keyword) {
     return next < positions.size() ? positions[next] : -1;
 }
 
-QStringList IndexedReplyLines::take(qsizetype first, qsizetype count, qsizetype own) {
-    if (count <= 0) return {};
+bool IndexedReplyLines::mayMove(qsizetype first, qsizetype count, qsizetype own) const {
     // Handlers read forward from their keyword line only, so a block is read again only
     // through a keyword line still in the reply before its end, or inside it.
     const qsizetype end = first + count;
     for (int kw = 0; kw < KeywordCount; ++kw) {
         const std::vector<qsizetype>& positions = m_positions[size_t(kw)];
         for (size_t i = m_next[size_t(kw)]; i < positions.size() && positions[i] < end; ++i)
-            if (positions[i] != own && isKeywordLine(m_lines.at(positions[i]), Keyword(kw)))
-                return ReplyLines::take(first, count, own);
+            if (positions[i] != own && isKeywordLine(m_lines.at(positions[i]), Keyword(kw))) return false;
     }
+    return true;
+}
+
+QStringList IndexedReplyLines::take(qsizetype first, qsizetype count, qsizetype own) {
+    if (count <= 0) return {};
+    if (!mayMove(first, count, own)) return ReplyLines::take(first, count, own);
     QStringList block;
     block.reserve(count);
-    for (qsizetype i = first; i < end; ++i)
+    for (qsizetype i = first; i < first + count; ++i)
         block.append(std::move(m_lines[i]));
     return block;
+}
+
+void IndexedReplyLines::takeAlternately(qsizetype first, qsizetype count, QStringList& even, QStringList& odd,
+                                        qsizetype own) {
+    if (count <= 0) return;
+    if (!mayMove(first, count, own)) return ReplyLines::takeAlternately(first, count, even, odd, own);
+    for (qsizetype i = 0; i < count; ++i)
+        (i % 2 == 0 ? even : odd).append(std::move(m_lines[first + i]));
 }
 
 void ReplyProcessor::process(QStringList reply) {
@@ -193,17 +205,14 @@ void ReplyProcessor::datfiles(ReplyLines& reply, qsizetype k) {
         m = intAt(reply, Keyword::Datfiles, w + 1);
         requireLines(reply, Keyword::Datfiles, w + 2, m);
     }
-    QStringList block = reply.take(k + 2, lines);
-    block.resize(2 * pairs);
+    // Dealt straight into the two lists: a million-record block taken whole first would
+    // be one more list of two million references to make, fill and free.
     QStringList starts;
     QStringList ends;
     starts.reserve(pairs);
     ends.reserve(pairs);
-    for (qsizetype i = 0; i < pairs; ++i) {
-        starts.append(std::move(block[2 * i]));
-        ends.append(std::move(block[2 * i + 1]));
-    }
-    block = QStringList();
+    reply.takeAlternately(k + 2, lines, starts, ends);
+    ends.resize(pairs);
     QStringList wavs;
     // Every datfiles section reads the first wavs section: the last one to do so may take it.
     if (w >= 0)

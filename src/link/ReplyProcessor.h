@@ -61,6 +61,14 @@ class ReplyLines {
         Q_UNUSED(own);
         return count <= 0 ? QStringList() : m_lines.mid(first, count);
     }
+    // The same block of lines dealt out in turn: the first, third, ... line appended to
+    // `even`, the second, fourth, ... to `odd`.
+    virtual void takeAlternately(qsizetype first, qsizetype count, QStringList& even, QStringList& odd,
+                                 qsizetype own = -1) {
+        Q_UNUSED(own);
+        for (qsizetype i = 0; i < count; ++i)
+            (i % 2 == 0 ? even : odd).append(m_lines.at(first + i));
+    }
 
   protected:
     QStringList m_lines;
@@ -72,8 +80,13 @@ class IndexedReplyLines final : public ReplyLines {
     explicit IndexedReplyLines(QStringList lines);
     qsizetype find(Keyword keyword) override;
     QStringList take(qsizetype first, qsizetype count, qsizetype own = -1) override;
+    void takeAlternately(qsizetype first, qsizetype count, QStringList& even, QStringList& odd,
+                         qsizetype own = -1) override;
 
   private:
+    // Whether no later part of the reply reads the block again (see take).
+    bool mayMove(qsizetype first, qsizetype count, qsizetype own) const;
+
     std::array<std::vector<qsizetype>, KeywordCount> m_positions;
     std::array<size_t, KeywordCount> m_next{};
 };
