@@ -60,15 +60,21 @@ quint32 packedHash(quint64 packed) {
 
 } // namespace
 
-quint32 StringPool::intern(QStringView text) {
+StringPool::Key StringPool::keyOf(QStringView text) {
+    Key key;
+    key.packed = pack(text);
+    key.hash = key.packed != 0 ? packedHash(key.packed) : static_cast<quint32>(qHash(text, size_t(0)));
+    return key;
+}
+
+quint32 StringPool::intern(QStringView text, Key key) {
     if (text.isEmpty()) return 0;
-    const quint64 packed = pack(text);
+    const quint64 packed = key.packed;
+    const quint32 hash = key.hash;
     const size_t mask = m_slots.size() - 1;
     size_t at = 0;
-    quint32 hash = 0;
     if (packed != 0) {
         if (packed == m_lastPacked) return m_last;
-        hash = packedHash(packed);
         for (at = hash & mask; m_slots[at].id != 0; at = (at + 1) & mask)
             if (m_slots[at].packed == packed) {
                 m_lastPacked = packed;
@@ -76,7 +82,6 @@ quint32 StringPool::intern(QStringView text) {
             }
     } else {
         if (m_lastPacked == 0 && sameText(m_values[m_last], text)) return m_last;
-        hash = static_cast<quint32>(qHash(text, size_t(0)));
         for (at = hash & mask; m_slots[at].id != 0; at = (at + 1) & mask) {
             const Slot& slot = m_slots[at];
             if (slot.packed == 0 && slot.hash == hash && sameText(m_values[slot.id - 1], text)) {

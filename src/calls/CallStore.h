@@ -57,7 +57,17 @@ inline bool sameText(QStringView a, QStringView b) {
 class StringPool {
   public:
     StringPool();
-    quint32 intern(QStringView text);
+    // What a look-up computes of a text before it touches the table: made apart, it can
+    // be made on another core, and the table's slot fetched before the look-up.
+    struct Key {
+        quint64 packed = 0;
+        quint32 hash = 0;
+    };
+    static Key keyOf(QStringView text);
+    quint32 intern(QStringView text) { return intern(text, keyOf(text)); }
+    // The same, with keyOf(text) given.
+    quint32 intern(QStringView text, Key key);
+    void prefetch(Key key) const { __builtin_prefetch(&m_slots[key.hash & (m_slots.size() - 1)]); }
     const QString& at(quint32 id) const { return m_values[id]; }
     quint32 size() const { return static_cast<quint32>(m_values.size()); }
     void clear();
@@ -116,6 +126,10 @@ class CallStore {
     RowId appendRow(const Row& row);
 
     quint32 intern(int column, QStringView text) { return m_pools[poolIndex(column)].intern(text); }
+    quint32 intern(int column, QStringView text, StringPool::Key key) {
+        return m_pools[poolIndex(column)].intern(text, key);
+    }
+    void prefetch(int column, StringPool::Key key) const { m_pools[poolIndex(column)].prefetch(key); }
     // Stores a path once, as a copy; the returned id may be shared by many rows.
     FileId storeFile(QStringView path);
     // The same without a copy: the store keeps a reference to the text's own block, and

@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 #include "platform/LongSteps.h"
 
+#include <array>
 #include <atomic>
 #include <limits>
 #include <thread>
@@ -202,10 +203,18 @@ template <class Alongside> RecordingKeys recordingKeys(const QStringList& paths,
 // needs nothing of the rows before it. The rows take the records in order, each once.
 class SplitAhead {
   public:
+    // The cells of a record as the row shows them, each with its pool key.
+    enum Cell { Number, Time, Date, Direction, Port, Operator, CellCount };
+    static constexpr int kColumnOf[CellCount] = {ColNumber,    ColTime, ColDate,
+                                                 ColDirection, ColPort, ColOperator};
     struct Record {
-        RecordFields start;
-        RecordFields end;
-        QString key; // the end line's recording key; empty when the line names none
+        std::array<QStringView, CellCount> cells; // views of the lines (or of fixed texts)
+        std::array<StringPool::Key, CellCount> cellKeys;
+        bool hasStart = false;
+        bool hasEnd = false;
+        bool named = false;     // the end line names a recording (its key may still be empty)
+        bool malformed = false; // either line could not be read whole
+        QString key;            // the end line's recording key; empty when the line names none
         size_t hash = 0;
     };
 
@@ -252,6 +261,49 @@ class SplitAhead {
     }
 
   private:
+    // Everything of a record that needs nothing of the rows before it: its lines split,
+    // the cells picked (which side is the line depends on the caller's number), their
+    // pool keys, and the recording's key.
+    void read(QStringView startLine, QStringView endLine, Record& record) {
+        splitRecordLine(startLine, m_start);
+        splitRecordLine(endLine, m_end);
+        record.cells = {};
+        record.hasStart = !m_start.isEmpty();
+        record.hasEnd = !m_end.isEmpty();
+        record.named = m_end.size() >= 5;
+        record.malformed = m_start.size() < 7 || m_end.size() < 5;
+        if (record.hasStart) {
+            record.cells[Number] = fieldAt(m_start, 4).mid(3);
+            record.cells[Time] = fieldAt(m_start, 3);
+            record.cells[Date] = fieldAt(m_start, 6);
+        }
+        if (record.hasEnd) {
+            const auto caller = readInteger(fieldAt(m_end, 1));
+            if (caller && *caller > 9) {
+                record.cells[Direction] = outgoingText();
+                record.cells[Port] = fieldAt(m_end, 2);
+                record.cells[Operator] = fieldAt(m_end, 1);
+            } else {
+                // A side that is not a number cannot tell the direction; the texts are
+                // still listed where an incoming call has them.
+                if (caller)
+                    record.cells[Direction] = incomingText();
+                else
+                    record.malformed = true;
+                record.cells[Port] = fieldAt(m_end, 1);
+                record.cells[Operator] = fieldAt(m_end, 2);
+            }
+        }
+        for (int c = 0; c < CellCount; ++c)
+            record.cellKeys[size_t(c)] = StringPool::keyOf(record.cells[size_t(c)]);
+        record.key.resize(0);
+        record.hash = 0;
+        if (record.named) {
+            appendNameKey(m_end[4], record.key);
+            record.hash = RecordingIndex::hashOf(record.key);
+        }
+    }
+
     // Handed over in batches: waking the other side per record would cost more than
     // splitting it.
     static constexpr qsizetype kSlots = 1024;
@@ -267,15 +319,9 @@ class SplitAhead {
                 free = qsizetype(consumed) + kSlots;
                 if (r >= free) m_consumed.wait(consumed, std::memory_order_acquire);
             }
-            Record& record = m_ring[static_cast<size_t>(r % kSlots)];
-            splitRecordLine(r < startCount ? QStringView(starts[r]) : QStringView(), record.start);
-            splitRecordLine(r < endCount ? QStringView(ends[r]) : QStringView(), record.end);
-            record.key.resize(0);
-            record.hash = 0;
-            if (record.end.size() >= 5) {
-                appendNameKey(record.end[4], record.key);
-                record.hash = RecordingIndex::hashOf(record.key);
-            }
+            read(r < startCount ? QStringView(starts[r]) : QStringView(),
+                 r < endCount ? QStringView(ends[r]) : QStringView(),
+                 m_ring[static_cast<size_t>(r % kSlots)]);
             if ((r + 1) % kBatch == 0 || r + 1 == records) {
                 m_produced.store(static_cast<Count>(r + 1), std::memory_order_release);
                 m_produced.notify_one();
@@ -284,6 +330,8 @@ class SplitAhead {
     }
 
     std::vector<Record> m_ring;
+    RecordFields m_start; // the splitting thread's own
+    RecordFields m_end;
     // Each side writes its own count on a cache line of its own: sharing one, every
     // hand-over would also take the line from under the other side.
     // 32-bit counts: the standard library waits on and wakes those through the kernel's
@@ -383,52 +431,37 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
             ahead.done(r - 1);
         }
         const SplitAhead::Record& record = ahead.take(r);
-        // The recording slots of the next records and then their keys are fetched from
-        // memory while this one is worked on (a record without a key has hash 0: a
-        // harmless fetch).
+        // The recording slots of the next records and then their keys, and the slots of
+        // the columns with many texts, are fetched from memory while this one is worked
+        // on (a record without a key has hash 0: a harmless fetch).
         ahead.prefetch(r + 6);
-        if (const SplitAhead::Record* later = ahead.peek(r + 4)) recordings.prefetch(later->hash);
+        if (const SplitAhead::Record* later = ahead.peek(r + 4)) {
+            recordings.prefetch(later->hash);
+            store.prefetch(ColTime, later->cellKeys[SplitAhead::Time]);
+            store.prefetch(ColNumber, later->cellKeys[SplitAhead::Number]);
+        }
         if (const SplitAhead::Record* next = ahead.peek(r + 2)) recordings.prefetchKey(next->hash);
-        bool malformed = false;
         CallStore::Row row;
-        const RecordFields& start = record.start;
-        if (start.size() < 7) malformed = true;
-        if (!start.isEmpty()) {
-            row.cells[ColNumber - 1] = store.intern(ColNumber, fieldAt(start, 4).mid(3));
-            row.cells[ColTime - 1] = store.intern(ColTime, fieldAt(start, 3));
-            row.cells[ColDate - 1] = store.intern(ColDate, fieldAt(start, 6));
+        auto cell = [&](SplitAhead::Cell c) {
+            const int column = SplitAhead::kColumnOf[c];
+            row.cells[size_t(column - 1)] = store.intern(column, record.cells[c], record.cellKeys[c]);
+        };
+        if (record.hasStart) {
+            cell(SplitAhead::Number);
+            cell(SplitAhead::Time);
+            cell(SplitAhead::Date);
         }
-        const RecordFields& end = record.end;
-        if (end.size() < 5) malformed = true;
-        QStringView port;
-        if (!end.isEmpty()) {
-            const auto caller = readInteger(fieldAt(end, 1));
-            QStringView direction;
-            QStringView op;
-            if (caller && *caller > 9) {
-                direction = outgoingText();
-                port = fieldAt(end, 2);
-                op = fieldAt(end, 1);
-            } else {
-                // A side that is not a number cannot tell the direction; the texts are
-                // still listed where an incoming call has them.
-                if (caller)
-                    direction = incomingText();
-                else
-                    malformed = true;
-                port = fieldAt(end, 1);
-                op = fieldAt(end, 2);
-            }
-            row.cells[ColDirection - 1] = store.intern(ColDirection, direction);
-            row.cells[ColPort - 1] = store.intern(ColPort, port);
-            row.cells[ColOperator - 1] = store.intern(ColOperator, op);
+        if (record.hasEnd) {
+            cell(SplitAhead::Direction);
+            cell(SplitAhead::Port);
+            cell(SplitAhead::Operator);
         }
-        if (!lineAllowed(env.access, port)) {
+        if (!lineAllowed(env.access, record.cells[SplitAhead::Port])) {
             ++result.hidden;
             continue;
         }
 
-        const qsizetype found = end.size() >= 5 ? recordings.find(record.key, record.hash) : -1;
+        const qsizetype found = record.named ? recordings.find(record.key, record.hash) : -1;
         if (found < 0) {
             row.flags = CallStore::kNoRecordingBit;
             ++result.missing;
@@ -476,7 +509,7 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
             row.cells[ColAddress - 1] = answers[answer].second;
         }
 
-        if (malformed) ++result.malformed;
+        if (record.malformed) ++result.malformed;
         store.appendRow(row);
         ++result.rows;
     }
