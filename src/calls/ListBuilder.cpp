@@ -366,10 +366,6 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
     if (progress) progress->setLine(0, BuildProgress::totalText(static_cast<int>(records)));
     if (breather.now()) return {BuildResult::Aborted};
 
-    // `Sublist`: the first recording of each name, letter case ignored. The keys stand
-    // end to end in one text and the index holds views of it: a million recordings as a
-    // million separate strings cost more to allocate, reach and free than the look-ups.
-
     CallStore store;
     store.reserve(records);
     // Each recording is stored (and converted to its network form) once, however many
@@ -390,7 +386,9 @@ BuildResult buildCalls(HandOver lists, const BuildEnv& env, CallStore& out) {
     // Every path is in the store now: the list of a million references goes before the
     // rows are made.
     if (!convertPaths) lists.audioFiles = QStringList();
-
+    // `Sublist`: the first recording of each name, letter case ignored. The keys stand
+    // end to end in one text and the index holds views of it: a million recordings as a
+    // million separate strings cost more to allocate, reach and free than the look-ups.
     const RecordingIndex recordings(keys.text, keys.spans, keys.hashes);
     keys.spans = {}; // the index says where each key lies
     keys.hashes = {};
