@@ -61,8 +61,11 @@ first_match() {
   printf '%s' "$value"
 }
 
+# Ctrl+C in the terminal reaches every process of its group at once. The simulator, the
+# virtual display and its helpers run in sessions of their own, so that they are still
+# there while the window runs its close steps; they are stopped here, after it.
 cleanup() {
-  trap - EXIT INT TERM
+  trap - EXIT INT TERM HUP
   # The screenshot loop's pending sleep goes with it.
   [ -n "${shot_pid:-}" ] && pkill -P "$shot_pid" 2>/dev/null || true
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -71,11 +74,11 @@ cleanup() {
   echo "Demo ended; everything it started has stopped."
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+trap 'exit 130' INT TERM HUP
 
 sim_out=$demo/sim.out
 : >"$sim_out"
-build/bin/drevan-recorder-sim --data "$data" --users "$demo/users.txt" --port 0 --live "${DEMO_LIVE:-30-90}" \
+setsid build/bin/drevan-recorder-sim --data "$data" --users "$demo/users.txt" --port 0 --live "${DEMO_LIVE:-30-90}" \
   --log "$demo/sim.log" --quiet >"$sim_out" 2>&1 &
 pids+=($!)
 port=$(first_match "$sim_out" 's/.*listening on [^:]*:\([0-9]*\).*/\1/p')
@@ -96,13 +99,13 @@ if [ "$headless" = 1 ]; then
   n=57
   while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
   export DISPLAY=:$n
-  Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >"$demo/xvfb.log" 2>&1 &
+  setsid Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >"$demo/xvfb.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 1 50); do
     [ -e "/tmp/.X11-unix/X$n" ] && break
     sleep 0.1
   done
-  openbox >"$demo/openbox.log" 2>&1 &
+  setsid openbox >"$demo/openbox.log" 2>&1 &
   pids+=($!)
 
   # A VNC server on the loopback address only, with a password made for this run.
@@ -111,7 +114,7 @@ if [ "$headless" = 1 ]; then
   x11vnc -storepasswd "$vnc_word" "$vnc_pass" >/dev/null 2>&1
   vnc_out=$demo/x11vnc.log
   : >"$vnc_out"
-  x11vnc -display "$DISPLAY" -localhost -rfbauth "$vnc_pass" -forever -shared -noxdamage -quiet \
+  setsid x11vnc -display "$DISPLAY" -localhost -rfbauth "$vnc_pass" -forever -shared -noxdamage -quiet \
     -noipv6 -rfbport 5900 -autoport 5900 >"$vnc_out" 2>&1 &
   pids+=($!)
   vnc_port=$(first_match "$vnc_out" 's/^PORT=\([0-9]*\)$/\1/p')
