@@ -34,30 +34,38 @@ QString folderWithSlash(const QString& folder) {
     return folder.endsWith(QLatin1Char('\\')) ? folder : folder + QLatin1Char('\\');
 }
 
-// Appends the lines of `text` to `out`, each followed by `suffix`: split as the platform's
-// text reader splits, at CR, LF or CR LF, with no line after a final line break. Empty
-// lines are left out: one would pair every later start line with the wrong end line.
-// The lines are slices of the blocks of `arena`: a million record lines would otherwise
-// be a million heap blocks to make and to free.
-qsizetype appendLines(const QString& text, const QString& suffix, QStringList& out, TextArena& arena) {
-    const QChar* data = text.constData();
-    const qsizetype n = text.size();
+// Calls `line(from, to)` for each line of `n` units, where `unit(i)` gives unit i as a
+// character: split as the platform's text reader splits, at CR, LF or CR LF, with no line
+// after a final line break. Empty lines are left out: one would pair every later start
+// line with the wrong end line. Returns how many lines there were.
+template <class Unit, class Line> qsizetype forEachLine(qsizetype n, Unit&& unit, Line&& line) {
     qsizetype lines = 0;
     for (qsizetype i = 0; i < n;) {
         qsizetype j = i;
-        while (j < n && data[j] != QLatin1Char('\r') && data[j] != QLatin1Char('\n'))
+        while (j < n && unit(j) != u'\r' && unit(j) != u'\n')
             ++j;
         if (j > i) {
-            out.append(arena.add(QStringView(data + i, j - i), suffix));
+            line(i, j);
             ++lines;
         }
-        if (j < n && data[j] == QLatin1Char('\r')) ++j;
-        if (j < n && data[j] == QLatin1Char('\n')) ++j;
+        if (j < n && unit(j) == u'\r') ++j;
+        if (j < n && unit(j) == u'\n') ++j;
         i = j;
     }
     return lines;
 }
 
+// Appends the lines of `text` to `out`, each followed by `suffix`. The lines are slices of
+// the blocks of `arena`: a million record lines would otherwise be a million heap blocks
+// to make and to free.
+qsizetype appendLines(const QString& text, const QString& suffix, QStringList& out, TextArena& arena) {
+    const char16_t* data = reinterpret_cast<const char16_t*>(text.constData());
+    return forEachLine(
+        text.size(), [data](qsizetype i) { return data[i]; },
+        [&](qsizetype from, qsizetype to) {
+            out.append(arena.add(QStringView(data + from, to - from), suffix));
+        });
+}
 // A folder's matching file names as read from it: their bytes end to end, one span each.
 // A recordings folder holds a file per call, so a name is not made a string of its own
 // until its place in the order is known: strings made in the order they are then read,
@@ -314,14 +322,11 @@ QList<FileDetails> listRecordFiles(const QString& windowsFolder, const QString& 
 qsizetype appendRecordFileLines(QByteArrayView bytes, const QString& suffix, QStringList& out) {
     const QString text = codec::decodeWithBom(bytes);
     // One block holding the file's lines exactly, each with its suffix and zero unit.
+    const char16_t* data = reinterpret_cast<const char16_t*>(text.constData());
     qsizetype units = 0;
-    for (qsizetype i = 0; i < text.size();) {
-        qsizetype j = i;
-        while (j < text.size() && text[j] != QLatin1Char('\r') && text[j] != QLatin1Char('\n'))
-            ++j;
-        if (j > i) units += j - i + suffix.size() + 1;
-        i = j + 1;
-    }
+    forEachLine(
+        text.size(), [data](qsizetype i) { return data[i]; },
+        [&](qsizetype from, qsizetype to) { units += to - from + suffix.size() + 1; });
     TextArena arena(units);
     return appendLines(text, suffix, out, arena);
 }
@@ -334,26 +339,12 @@ qsizetype appendRecordFileLines(QByteArrayView bytes, const QString& suffix, QSt
     // A character per byte: the lines are split on the bytes and decoded straight into
     // their place, without the whole file's text in between. A line ends where a byte
     // decodes to CR or LF, exactly where the decoded text would be split.
-    auto breaks = [map](char c) {
-        const char16_t u = map[static_cast<unsigned char>(c)];
-        return u == u'\r' || u == u'\n';
-    };
     const char* data = bytes.data();
-    const qsizetype n = bytes.size();
-    qsizetype lines = 0;
-    for (qsizetype i = 0; i < n;) {
-        qsizetype j = i;
-        while (j < n && !breaks(data[j]))
-            ++j;
-        if (j > i) {
-            out.append(arena.add(std::string_view(data + i, size_t(j - i)), map, suffix));
-            ++lines;
-        }
-        if (j < n && map[static_cast<unsigned char>(data[j])] == u'\r') ++j;
-        if (j < n && map[static_cast<unsigned char>(data[j])] == u'\n') ++j;
-        i = j;
-    }
-    return lines;
+    return forEachLine(
+        bytes.size(), [&](qsizetype i) { return map[static_cast<unsigned char>(data[i])]; },
+        [&](qsizetype from, qsizetype to) {
+            out.append(arena.add(std::string_view(data + from, size_t(to - from)), map, suffix));
+        });
 }
 
 QList<FileDetails> findFiles(const QString& windowsFolder, const QString& mask, QString* error) {
